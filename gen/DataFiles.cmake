@@ -1,0 +1,30 @@
+# Build-time generators of the product's data files. Each generator is a small
+# program of its own; its output lands next to the ravo binary, where the
+# product file lookup finds it.
+set(RAVO_OUT_DIR ${CMAKE_BINARY_DIR})
+set(RAVO_DATA_OUTPUTS)
+
+function(ravo_generator name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/gen/${name}.cpp)
+endfunction()
+
+# ravo_generate(<generator> <output> <input>...): run the generator with the
+# output path first and the inputs after it.
+function(ravo_generate generator output)
+  set(inputs ${ARGN})
+  add_custom_command(OUTPUT ${RAVO_OUT_DIR}/${output}
+    COMMAND ${generator} ${RAVO_OUT_DIR}/${output} ${inputs}
+    DEPENDS ${generator} ${inputs}
+    COMMENT "Generating ${output}")
+  set(RAVO_DATA_OUTPUTS ${RAVO_DATA_OUTPUTS} ${RAVO_OUT_DIR}/${output} PARENT_SCOPE)
+endfunction()
+
+ravo_generator(genmsg)
+ravo_generate(genmsg ravo.msg ${CMAKE_SOURCE_DIR}/data/ravo_msg.txt)
+
+ravo_generator(genlib)
+ravo_generate(genlib flexaris.lib
+  ${CMAKE_SOURCE_DIR}/data/pipe_dimensions.tsv ${CMAKE_SOURCE_DIR}/data/materials.tsv)
+
+add_custom_target(ravo_data ALL DEPENDS ${RAVO_DATA_OUTPUTS})
+add_dependencies(ravo ravo_data)

@@ -1,0 +1,287 @@
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace ravo {
+
+namespace {
+
+struct ClockState {
+    bool is_virtual = false;
+    bool fixed = false;          // RAVO_TIME gave the starting point
+    long long fixed_start = 0;   // hundredths since the epoch (local time)
+    long long advanced = 0;      // hundredths the virtual clock has moved
+};
+
+struct DosState {
+    ClockState clock;
+    std::function<void()> before_wait;
+    std::function<void()> break_handler;
+};
+
+DosState& state() {
+    static DosState s;
+    return s;
+}
+
+volatile sig_atomic_t g_break_pending = 0;
+
+void on_sigint(int) { g_break_pending = 1; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool path_exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` ignoring case, or "".
+std::string find_in_dir(const std::string& dir, std::string_view name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (same_ignoring_case(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// DOS wildcard match: "*" any run, "?" one character, case-blind; a pattern
+// "*.*" also matches names without a dot, as on DOS.
+bool wildcard_match(std::string_view pat, std::string_view name) {
+    if (pat == "*.*") return true;
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && (pat[p] == '?' ||
+                               std::tolower(static_cast<unsigned char>(pat[p])) ==
+                                   std::tolower(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
+
+long long parse_fixed_time(const char* text, bool& ok) {
+    int y, mo, d, h, mi, s, hs = 0;
+    ok = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs) >= 6;
+    if (!ok) return 0;
+    struct tm t {};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    time_t secs = ::timegm(&t);
+    return static_cast<long long>(secs) * 100 + hs;
+}
+
+// Current clock in hundredths of a second, as local wall-clock time.
+long long now_hundredths() {
+    ClockState& c = state().clock;
+    if (c.fixed) return c.fixed_start + c.advanced;
+    auto now = std::chrono::system_clock::now();
+    long long centis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10;
+    time_t secs = static_cast<time_t>(centis / 100);
+    struct tm local {};
+    ::localtime_r(&secs, &local);
+    return (centis + static_cast<long long>(local.tm_gmtoff) * 100) + c.advanced;
+}
+
+struct tm broken_down(long long hundredths) {
+    time_t secs = static_cast<time_t>(hundredths / 100);
+    struct tm t {};
+    ::gmtime_r(&secs, &t);
+    return t;
+}
+
+}  // namespace
+
+std::string dos_program_path() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string dos_resolve(std::string_view name) {
+    std::string given(name);
+    if (given.empty() || path_exists(given)) return given;
+    // Resolve each component that does not exist as written.
+    std::string result;
+    size_t pos = 0;
+    if (given[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    while (pos <= given.size()) {
+        size_t slash = given.find('/', pos);
+        std::string part = given.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string candidate = result + part;
+        if (!part.empty() && !path_exists(candidate)) {
+            std::string match = find_in_dir(result, part);
+            if (match.empty()) return given;
+            candidate = result + match;
+        }
+        result = candidate;
+        if (slash == std::string::npos) break;
+        result += '/';
+        pos = slash + 1;
+    }
+    return result;
+}
+
+bool dos_exists(std::string_view name) { return path_exists(dos_resolve(name)); }
+
+FILE* dos_fopen(std::string_view name, const char* mode) {
+    return std::fopen(dos_resolve(name).c_str(), mode);
+}
+
+int dos_findfirst(std::string_view pattern, DosFind& find) {
+    find.matches.clear();
+    find.next = 0;
+    if (DIR* d = ::opendir(".")) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n = e->d_name;
+            if (n == "." || n == ".." || n.size() > 12) continue;
+            if (wildcard_match(pattern, n)) find.matches.emplace_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(find.matches.begin(), find.matches.end());
+    return dos_findnext(find);
+}
+
+int dos_findnext(DosFind& find) {
+    if (find.next >= find.matches.size()) return kDosNoMoreFiles;
+    find.name = find.matches[find.next++];
+    struct stat st;
+    find.size = ::stat(find.name.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+    return 0;
+}
+
+void dos_clock_init() {
+    ClockState& c = state().clock;
+    c = ClockState{};
+    if (const char* fixed = std::getenv("RAVO_TIME")) {
+        bool ok = false;
+        long long start = parse_fixed_time(fixed, ok);
+        if (ok) {
+            c.fixed = true;
+            c.is_virtual = true;
+            c.fixed_start = start;
+        }
+    }
+}
+
+void dos_set_virtual_clock(bool on) {
+    ClockState& c = state().clock;
+    if (c.fixed) return;  // a fixed clock is always virtual
+    c.is_virtual = on;
+}
+
+bool dos_clock_is_virtual() { return state().clock.is_virtual; }
+
+DosDate dos_getdate() {
+    struct tm t = broken_down(now_hundredths());
+    return DosDate{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+
+DosTime dos_gettime() {
+    long long h = now_hundredths();
+    struct tm t = broken_down(h);
+    return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h % 100)};
+}
+
+void dos_idle_tick() {
+    dos_check_break();
+    if (state().clock.is_virtual)
+        state().clock.advanced += 1;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void dos_pause(double seconds) {
+    if (seconds <= 0) return;
+    dos_before_wait();
+    long long ticks = static_cast<long long>(seconds * 100.0 + 0.5);
+    if (state().clock.is_virtual) {
+        state().clock.advanced += ticks;
+        dos_check_break();
+        return;
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ticks * 10);
+    while (std::chrono::steady_clock::now() < until) {
+        dos_check_break();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void dos_set_before_wait(std::function<void()> hook) { state().before_wait = std::move(hook); }
+
+void dos_before_wait() {
+    if (state().before_wait) state().before_wait();
+}
+
+void dos_install_break() {
+    struct sigaction sa {};
+    sa.sa_handler = on_sigint;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void dos_raise_break() { g_break_pending = 1; }
+bool dos_break_pending() { return g_break_pending != 0; }
+void dos_clear_break() { g_break_pending = 0; }
+
+void dos_set_break_handler(std::function<void()> handler) { state().break_handler = std::move(handler); }
+
+void dos_check_break() {
+    if (g_break_pending && state().break_handler) {
+        g_break_pending = 0;
+        state().break_handler();
+    }
+}
+
+int dos_exec_replace(const std::string& path, const std::string& argument) {
+    std::string resolved = dos_resolve(path);
+    char* argv[] = {const_cast<char*>(resolved.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    ::execv(resolved.c_str(), argv);
+    return -1;
+}
+
+}  // namespace ravo

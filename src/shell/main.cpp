@@ -1,0 +1,3 @@
+#include "shell/ravo.h"
+
+int main(int argc, char** argv) { return ravo::ravo_main(argc, argv); }
