@@ -20,7 +20,9 @@ function(ravo_generate generator output)
 endfunction()
 
 ravo_generator(genmsg)
-ravo_generate(genmsg ravo.msg ${CMAKE_SOURCE_DIR}/data/ravo_msg.txt)
+# Every module keeps the texts of its messages in a file of its own.
+file(GLOB RAVO_MESSAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/msg/*.txt)
+ravo_generate(genmsg ravo.msg ${RAVO_MESSAGE_SOURCES})
 
 ravo_generator(genlib)
 ravo_generate(genlib flexaris.lib
