@@ -1,30 +1,20 @@
 #include "shell/debug.h"
 
-#include <array>
-#include <cctype>
-#include <string>
+#include <algorithm>
+#include <cstring>
 
+#include "platform/dos.h"
 #include "tui/msgbox.h"
+#include "values/compare.h"
 
 namespace ravo {
 namespace {
 
-constexpr int kMaxDebugSwitches = 24;
-
 struct DebugState {
-    std::array<std::string, kMaxDebugSwitches> names;
+    char names[kMaxDebugSwitches][kMaxDebugName + 1] = {};  // in the order they were set
     int count = 0;
     FILE* trace = nullptr;
 };
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 DebugState& state() {
     static DebugState debug;
@@ -35,16 +25,26 @@ DebugState& state() {
 
 void setdebug(std::string_view name) {
     DebugState& d = state();
-    if (d.count < kMaxDebugSwitches) d.names[d.count++] = std::string(name);
+    if (d.count < kMaxDebugSwitches) {
+        size_t n = std::min(name.size(), static_cast<size_t>(kMaxDebugName));
+        std::memcpy(d.names[d.count], name.data(), n);
+        d.names[d.count][n] = '\0';
+        ++d.count;
+    }
     if (!debug_on("setdebug")) return;
     note_box(" no_debug = %d", d.count);
-    for (int i = 0; i < d.count; ++i) note_box(" debug %d = %s", i, d.names[i].c_str());
+    for (int i = 0; i < d.count; ++i) note_box(" debug %d = %s", i, d.names[i]);
 }
 
 bool debug_on(std::string_view name) {
+    // A name that cannot fit a slot cannot be set.
+    if (name.size() > static_cast<size_t>(kMaxDebugName)) return false;
+    char wanted[kMaxDebugName + 1];
+    std::memcpy(wanted, name.data(), name.size());
+    wanted[name.size()] = '\0';
     const DebugState& d = state();
     for (int i = 0; i < d.count; ++i)
-        if (equal_ignoring_case(d.names[i], name)) return true;
+        if (equal_nocase(d.names[i], wanted)) return true;
     return false;
 }
 
@@ -52,7 +52,7 @@ FILE* trace_stream() { return state().trace; }
 
 bool open_trace_stream(const char* name) {
     close_trace_stream();
-    state().trace = std::fopen(name, "w");
+    state().trace = dos_fopen(name, "w");
     return state().trace != nullptr;
 }
 

@@ -8,8 +8,13 @@
 
 namespace ravo {
 
-// Adds a debug switch name (at most 24 are kept). While "setdebug" is among
-// them, every call lists the whole table in notes.
+// At most this many switch names are kept, each of up to this many
+// characters (a longer name keeps its first kMaxDebugName characters).
+constexpr int kMaxDebugSwitches = 24;
+constexpr int kMaxDebugName = 11;
+
+// Adds a debug switch name. While "setdebug" is among the names, every call
+// lists the whole table in notes.
 void setdebug(std::string_view name);
 
 // Whether the named switch is set; letter case does not count.

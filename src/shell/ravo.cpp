@@ -1,36 +1,254 @@
 #include "shell/ravo.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "db/bytes.h"
+#include "db/dbio.h"
+#include "db/dbm.h"
+#include "db/libutil.h"
+#include "db/model.h"
+#include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/video.h"
+#include "shell/config.h"
+#include "shell/debug.h"
 #include "shell/pathname.h"
+#include "shell/program.h"
+#include "tui/console.h"
+#include "tui/fkey.h"
+#include "tui/keys.h"
+#include "tui/mainmenu.h"
+#include "tui/message.h"
+#include "tui/mouse.h"
+#include "tui/msgbox.h"
 
 namespace ravo {
 namespace {
 
-void print_usage() {
-    std::printf(
-        "usage: ravo [--help] [--version] [model] [-switch ...]\n"
-        "  model     the model database to load, without its .dbs extension\n"
-        "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n");
+// Message numbers of the shell.
+constexpr uint16_t kMsgNotAvailable = 12300;  // a command still to come
+constexpr uint16_t kMsgNotice = 12302;        // the title's three notice lines
+constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column headings
+constexpr uint16_t kMsgTitleLine = 16114;
+constexpr uint16_t kMsgHelpKey = 14144;
+
+constexpr int kExitInputEnded = 3;
+
+// The title screen: a block of 31-column lines from column 22.
+constexpr int kTitleTop = 10;
+constexpr int kTitleBottom = 17;
+constexpr int kTitleColumn = 22;
+constexpr int kTitleWidth = 31;
+
+// Offsets into the model's control records set at start-up.
+constexpr size_t kGlobalBaseName = 10;
+constexpr size_t kScreenLastColumn = 12;
+constexpr unsigned kLastColumnDefault = 12;
+
+struct Shell {
+    bool quit = false;
+    std::string help_text_file;   // flexaris.hlp as found, for the help viewer
+    std::string help_index_file;  // flexaris.ndx
+};
+
+Shell& shell() {
+    static Shell state;
+    return state;
+}
+
+void print_usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: ravo [--help] [--version] [model] [-switch ...]\n"
+                 "  model     the model database to load, without its .dbs extension\n"
+                 "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n");
+}
+
+// The platform options ("--" words); returns the exit status when one of
+// them ends the program, -1 when start-up goes on.
+int platform_options(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (!word.starts_with("--")) continue;
+        if (word == "--help") {
+            print_usage(stdout);
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("ravo (%.*s) %s\n", static_cast<int>(kProductName.size()),
+                        kProductName.data(), std::string(kVersionText.substr(0, 4)).c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "ravo: unknown option %s\n", argv[i]);
+        print_usage(stderr);
+        return 2;
+    }
+    return -1;
+}
+
+std::string trimmed(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// "Flexaris Version 4.40" and a closing notice. The text is fixed: a
+// Ctrl-Break can end the program before the message file is read.
+std::string sign_off_line() {
+    return std::string(kProductName) + " Version " + trimmed(kVersionText) +
+           " - end of session";
+}
+
+// Ends the program with the screen blanked, the terminal given back and the
+// sign-off on row 1.
+[[noreturn]] void sign_off(int status) {
+    scr_clear();
+    cur_set(1, 0);
+    display_close();
+    std::printf("%s\n", sign_off_line().c_str());
+    std::exit(status);
+}
+
+// Ctrl-Break, Ctrl-C or the end of a headless run's input: leave at once,
+// without saving the model and without starting the sibling program.
+[[noreturn]] void emergency_exit(int status) {
+    mouse_stop();
+    wcloseall();
+    sign_off(status);
+}
+
+[[noreturn]] void normal_exit() {
+    if (lib_is_open()) lib_close();
+    mouse_stop();
+    wcloseall();
+    scr_clear();
+    close_trace_stream();
+    key_close_log();
+    std::fflush(nullptr);
+    cur_set(0, 0);
+
+    // The sibling program takes over with the model name as its one
+    // argument; a Linux build of it carries no ".exe".
+    const std::string sibling_dos = product_file("kiln.exe");
+    const std::string sibling = product_file("kiln");
+    display_close();
+    dos_exec_replace(sibling_dos, model_name());
+    dos_exec_replace(sibling, model_name());
+    sign_off(0);
+}
+
+// The command-line words from the second on: switches go to the switch
+// interpreter, any other word names the model.
+void command_line(int argc, char** argv) {
+    close_trace_stream();
+    put_u16(model().screen, kScreenLastColumn, kLastColumnDefault);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word.starts_with("--")) continue;
+        if (word.starts_with("-") || word.starts_with("/")) {
+            apply_switch(argv[i]);
+            continue;
+        }
+        set_model_name(word);
+        std::string path(word);
+        getnam(reinterpret_cast<char*>(model().global + kGlobalBaseName), path.data());
+    }
+}
+
+void title_text(int row, int column, std::string_view text) {
+    scr_puts(row, column, std::string(text).c_str(), screen_layout().work);
+}
+
+void show_title_screen() {
+    for (int row = kTitleTop; row <= kTitleBottom; ++row)
+        scr_fill(row, kTitleColumn, ' ', kTitleWidth, screen_layout().work);
+    title_text(10, 33, kProductName);
+    title_text(11, 30, "Version");
+    title_text(11, 39, kVersionText);
+    for (int line = 0; line < 3; ++line) title_text(12 + line, kTitleColumn, msg_text(kMsgNotice + line));
+    title_text(16, kTitleColumn, msg_text(kMsgTitleLine));
+    const std::string company = trimmed(settings().company_name);
+    title_text(17, (75 - static_cast<int>(company.size())) / 2, company);
+    cur_show(0);
+
+    auto& headings = program().column_headings;
+    for (size_t i = 0; i < headings.size(); ++i)
+        headings[i] = msg_text(static_cast<uint16_t>(kMsgFirstHeading + i));
+}
+
+// The commands that later parts of the program will provide.
+void command_not_available() { note_box("%s", msg_text(kMsgNotAvailable)); }
+
+void quit_command() { shell().quit = true; }
+
+struct Command {
+    char letter;
+    void (*run)();
+};
+
+constexpr Command kCommands[] = {
+    {'E', command_not_available},  // Export submenu
+    {'I', command_not_available},  // Import submenu
+    {'G', command_not_available},  // the graphic command
+    {'F', command_not_available},  // File menu
+    {'C', command_not_available},  // Config menu
+    {'U', command_not_available},  // Utility menu
+    {'Q', quit_command},
+};
+
+void dispatch(char letter) {
+    for (const Command& command : kCommands) {
+        if (command.letter == letter) {
+            command.run();
+            return;
+        }
+    }
+    internal_error("ravo", 133);
+}
+
+void main_loop() {
+    while (!shell().quit) {
+        scr_fill(3, 0, ' ', kScreenCols, screen_layout().work_highlight);
+        if (main_menu(main_menu_table()) == key::Escape) continue;
+        dispatch(static_cast<char>(std::toupper(static_cast<unsigned char>(menu_letter(main_menu_table())))));
+    }
+}
+
+void start_up(int argc, char** argv) {
+    program().number = kProgramNumber;
+    dos_install_break();
+    dos_set_break_handler([] { emergency_exit(0); });
+    set_program_directory(dos_program_path());
+
+    display_open();
+    display_set_input_end_handler([] { emergency_exit(kExitInputEnded); });
+    vid_init(0);
+    msg_open("ravo.msg");
+    read_config();
+    command_line(argc, argv);
+
+    show_title_screen();
+    mouse_start();
+    fkey_set(key::F1, msg_text(kMsgHelpKey));
+    shell().help_text_file = product_file("flexaris.hlp");
+    shell().help_index_file = product_file("flexaris.ndx");
+
+    const std::string name = model_name_trimmed();
+    if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
+    if (!lib_open()) normal_exit();
 }
 
 }  // namespace
 
 int ravo_main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            print_usage();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("ravo (Flexaris) 4.40\n");
-            return 0;
-        }
-    }
-    set_program_directory(dos_program_path());
-    return 0;
+    if (int status = platform_options(argc, argv); status >= 0) return status;
+    start_up(argc, argv);
+    main_loop();
+    normal_exit();
 }
 
 }  // namespace ravo

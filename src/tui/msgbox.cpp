@@ -1,7 +1,12 @@
 #include "tui/msgbox.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "tui/console.h"
+#include "tui/fkey.h"
+#include "tui/keys.h"
 
 namespace ravo {
 
@@ -23,6 +28,16 @@ std::string format_message(const char* format, va_list args) {
     char buffer[512];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     return buffer;
+}
+
+const char* caption(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Error: return " Error ";
+        case BoxKind::Warning: return " Warning ";
+        case BoxKind::Note: return " Note ";
+        case BoxKind::Internal: return " Internal Error ";
+    }
+    return "";
 }
 
 void show(Box box) {
@@ -49,6 +64,28 @@ void internal_error(const char* module, int number) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "Code %s-%d, please notify us", module, number);
     show(Box{BoxKind::Internal, buffer, module, number});
+}
+
+void show_box(const Box& box) {
+    if ((box.kind == BoxKind::Error || box.kind == BoxKind::Internal) && graphics_box(box)) return;
+    if (wcount() == 0) scr_capture();
+    int length = static_cast<int>(box.text.size());
+    int h = std::clamp(length, 32, 72) / 2;
+    int handle = wopen(10, 37 - h, 15, 43 + h, caption(box.kind));
+    if (handle < 0) {
+        msgline_box(box);
+        return;
+    }
+    // The text runs over inner rows 1 and 2 and stops there, so that it never
+    // covers the Escape prompt on row 3 nor wraps round to row 0.
+    int inner = 5 + 2 * h;
+    std::string text = box.text.substr(0, static_cast<size_t>(2 * inner - 2));
+    atsay_attr(1, 2, text.c_str(), box.kind == BoxKind::Internal ? msg_attr() : writing_attr());
+    int n = std::min(length, 72);
+    atsay(3, n < 32 ? 12 : n - 20, " Hit ESC to continue ");
+    while (getkey() != key::Escape) {
+    }
+    wclose(handle);
 }
 
 void set_box_presenter(BoxPresenter presenter) { state().presenter = std::move(presenter); }

@@ -36,6 +36,11 @@ void reset_box_presenter();
 using BoxObserver = std::function<void(const Box&)>;
 void set_box_observer(BoxObserver observer);
 
+// The text screen's presenter: a window in the middle of the screen (the
+// message line when no window can be opened; errors on the graphics screen
+// while it is showing), dismissed with Escape. vid_init installs it.
+void show_box(const Box& box);
+
 // One line for a box as written to standard error: "ravo: error: text".
 std::string box_line(const Box& box);
 

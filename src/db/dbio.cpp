@@ -1,0 +1,521 @@
+#include "db/dbio.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "db/bytes.h"
+#include "db/dbm.h"
+#include "db/graphic_template.h"
+#include "db/model.h"
+#include "platform/dos.h"
+#include "shell/debug.h"
+#include "shell/program.h"
+#include "tui/message.h"
+#include "tui/msgbox.h"
+#include "values/encode.h"
+
+namespace ravo {
+namespace {
+
+constexpr uint16_t kMsgCannotCreate = 1050;
+constexpr uint16_t kMsgCannotOpen = 1051;
+constexpr uint16_t kMsgDamaged = 1052;
+constexpr uint16_t kMsgCentury = 12300;
+
+constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+constexpr int kGraphicSwitches[] = {270, 300};  // graphic record bytes a new model clears
+
+// ---- templates ------------------------------------------------------------
+
+// Texts of a new global control record: blank-padded to width - 1, then NUL.
+struct TextDefault {
+    int offset;
+    int width;
+    const char* text;
+};
+constexpr TextDefault kGlobalTexts[] = {
+    {0, 9, "4.40 xxx"}, {10, 9, ""},
+    {19, 40, ""},  {60, 40, ""},  {101, 40, ""}, {142, 40, ""}, {183, 40, ""}, {224, 40, ""},
+    {265, 20, ""}, {286, 20, ""}, {307, 2, ""},
+    {326, 9, "70"},   {335, 9, "1.0"},  {344, 9, "1.33"}, {353, 9, "0.4"},
+    {362, 9, "1.0"},  {371, 9, "1.0"},  {380, 9, ""},
+    {389, 2, ""},     {392, 7, "1"},
+    {399, 9, ".100"}, {408, 9, ".250"}, {417, 9, ""},     {426, 9, "8"},
+    {435, 9, "33"},   {444, 9, "12"},   {453, 9, "5"},    {462, 9, "3"},
+    {471, 9, "3"},    {484, 9, "1.0"},
+    {493, 12, ""}, {505, 12, ""}, {517, 12, ""}, {529, 12, ""},
+    {541, 12, ""}, {553, 12, ""}, {565, 12, ""}, {577, 12, ""},
+    {589, 2, ""},
+    {852, 6, "10"}, {916, 10, ""},
+};
+
+struct WordDefault {
+    int offset;
+    int value;
+};
+constexpr WordDefault kGlobalWords[] = {
+    {308, 3}, {310, 1}, {312, 1}, {318, 1}, {320, 1}, {324, -132},
+};
+
+struct ByteDefault {
+    int offset;
+    uint8_t value;
+};
+constexpr ByteDefault kGlobalBytes[] = {
+    {850, 1}, {851, 3}, {936, 2},
+};
+
+// The header of a new screen control record: first line shown, current
+// column, current line, last column.
+constexpr WordDefault kScreenWords[] = {
+    {scr::kFirstShown, 1}, {scr::kColumn, 1}, {scr::kCurrentLine, 1}, {scr::kLastColumn, 12},
+};
+
+void build_global_template(uint8_t* t) {
+    std::memset(t, 0, kGlobalRecordSize);
+    for (const TextDefault& d : kGlobalTexts) put_text_padded(t, d.offset, d.width, d.text);
+    for (const WordDefault& d : kGlobalWords) put_i16(t, d.offset, d.value);
+    for (const ByteDefault& d : kGlobalBytes) t[d.offset] = d.value;
+}
+
+struct DbioState {
+    uint8_t global[kGlobalRecordSize];
+    std::function<void(int, int)> repaint;
+    DbioState() { build_global_template(global); }
+};
+
+DbioState& state() {
+    static DbioState s;
+    return s;
+}
+
+// ---- date and time texts ----------------------------------------------------
+
+std::string zero_filled(const char* text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == ' ') c = '0';
+    return s;
+}
+
+std::string date_text(const DosDate& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%2d/%2d/%2d", d.month, d.day, d.year % 100);
+    return zero_filled(text);
+}
+
+long hundredths_of(const DosTime& t) {
+    return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
+}
+
+std::string time_text(long h) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%2ld:%2ld:%2ld.%2ld", h / 360000, h / 6000 % 60,
+                  h / 100 % 60, h % 100);
+    return zero_filled(text);
+}
+
+void put_stamp(uint8_t* record, int offset, const std::string& text) {
+    put_text(record, offset, gcr::kStampWidth, text);
+}
+
+// A time field as hundredths of a second; false unless it holds a valid time.
+bool read_time(const uint8_t* record, int offset, long& hundredths) {
+    const std::string text = get_text(record, offset, gcr::kStampWidth);
+    int h = -1, m = -1, s = -1, c = -1;
+    if (std::sscanf(text.c_str(), "%d:%d:%d.%d", &h, &m, &s, &c) != 4) return false;
+    if (h < 0 || h >= 24 || m < 0 || m >= 60 || s < 0 || s >= 60 || c < 0 || c >= 100)
+        return false;
+    hundredths = ((h * 60L + m) * 60 + s) * 100 + c;
+    return true;
+}
+
+// The day count of the "00/%2d/00" field: the number between the slashes.
+int read_days(const uint8_t* record) {
+    const std::string text = get_text(record, gcr::kUseDays, gcr::kStampWidth);
+    const size_t slash = text.find('/');
+    int days = 0;
+    if (slash == std::string::npos) return 0;
+    for (size_t i = slash + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        days = days * 10 + (text[i] - '0');
+    return days;
+}
+
+void write_days(uint8_t* record, int days) {
+    char text[32];
+    std::snprintf(text, sizeof text, "00/%2d/00", days);
+    put_stamp(record, gcr::kUseDays, zero_filled(text));
+}
+
+// Adds the period of use that began at the opening time to the accumulated
+// time of use, carrying whole days, and starts a new period now.
+void account_time(uint8_t* record, const DosTime& now) {
+    long start = 0;
+    if (read_time(record, gcr::kOpenedTime, start)) {
+        long elapsed = hundredths_of(now) - start;
+        if (elapsed < 0) elapsed += kHundredthsPerDay;
+        long used = 0;
+        if (!read_time(record, gcr::kUseTime, used)) used = 0;
+        used += elapsed;
+        if (used >= kHundredthsPerDay) {
+            used -= kHundredthsPerDay;
+            write_days(record, read_days(record) + 1);
+        }
+        put_stamp(record, gcr::kUseTime, time_text(used));
+    }
+    put_stamp(record, gcr::kOpenedTime, time_text(hundredths_of(now)));
+}
+
+// ---- the file ---------------------------------------------------------------
+
+// The file of a model name; its base name goes to base (9 bytes).
+std::string database_file(std::string_view name, char* base) {
+    std::string path(name);
+    getnam(base, path.data());
+    path.resize(std::strlen(path.c_str()));
+    return path + ".dbs";
+}
+
+size_t read_at(FILE* f, long offset, uint8_t* to, size_t size) {
+    if (std::fseek(f, offset, SEEK_SET) != 0) return 0;
+    return std::fread(to, 1, size, f);
+}
+
+size_t write_at(FILE* f, long offset, const uint8_t* from, size_t size) {
+    if (std::fseek(f, offset, SEEK_SET) != 0) return 0;
+    return std::fwrite(from, 1, size, f);
+}
+
+long block_offset(int k) { return kFileBlocks + static_cast<long>(kBlockSize) * (k - 1); }
+
+// A model as read from a file, before it replaces the one in memory.
+struct Image {
+    uint8_t global[kGlobalRecordSize] = {};
+    uint8_t screen[kScreenRecordSize] = {};
+    uint8_t record[kGraphicRecordSize] = {};
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+
+    int rows() const { return get_i16(global, gcr::kRowsAllocated); }
+    const uint8_t* row(int n) const {
+        return blocks[static_cast<size_t>(n - 1) / kRowsPerBlock].get() +
+               ((n - 1) % kRowsPerBlock) * kRowSize;
+    }
+};
+
+void damaged(const std::string& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void damaged(const std::string& file, const char* format, ...) {
+    char detail[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(detail, sizeof detail, format, args);
+    va_end(args);
+    err_box("%s %s: %s", msg_text(kMsgDamaged), file.c_str(), detail);
+}
+
+// Steps 4, 7 and 8 of opening: the three records and the data blocks.
+bool read_image(FILE* f, Image& image, const std::string& file) {
+    size_t n = read_at(f, kFileGlobal, image.global, kGlobalRecordSize);
+    if (n != kGlobalRecordSize) {
+        err_box("Can't read global control record %d %d", static_cast<int>(n), kGlobalRecordSize);
+        return false;
+    }
+    n = read_at(f, kFileScreen, image.screen, kScreenRecordSize);
+    if (n != kScreenRecordSize) {
+        err_box("Can't read screen control record %d %d", static_cast<int>(n), kScreenRecordSize);
+        return false;
+    }
+    n = read_at(f, kFileGraphic, image.record, kGraphicRecordSize);
+    if (n != kGraphicRecordSize) {
+        err_box("Can't read graphic record %d %d", static_cast<int>(n), kGraphicRecordSize);
+        return false;
+    }
+    if (get_f32(image.record, grec::kEyeOffset) == 0.0f) put_f32(image.record, grec::kEyeOffset, 100.0f);
+
+    const int count = get_i16(image.global, gcr::kBlockCount);
+    if (count < 0 || count > kMaxBlocks) {
+        damaged(file, "%d data blocks, not 0 to %d", count, kMaxBlocks);
+        return false;
+    }
+    for (int k = 1; k <= count; ++k) {
+        std::unique_ptr<uint8_t[]> block = new_block();
+        if (!block) {
+            err_box("Can't allocate space, database record %d", k);
+            return false;
+        }
+        if (read_at(f, block_offset(k), block.get(), kBlockSize) != kBlockSize) {
+            err_box("Can't read database record %d", k);
+            return false;
+        }
+        image.blocks.push_back(std::move(block));
+    }
+    return true;
+}
+
+// Follows a list through the link at `link`; the problem, or "" when every
+// row is allocated and the list ends. A free list holds free rows only.
+std::string check_list(const Image& image, const char* what, int head, int link, bool free_rows) {
+    const int rows = image.rows();
+    char text[128];
+    int n = get_i16(image.global, head);
+    for (int steps = 0; n != 0; ++steps) {
+        if (n < 0 || n > rows) {
+            std::snprintf(text, sizeof text, "the %s list refers to row %d of %d", what, n, rows);
+            return text;
+        }
+        if (steps >= rows) {
+            std::snprintf(text, sizeof text, "the %s list runs in a loop", what);
+            return text;
+        }
+        if (free_rows && image.row(n)[0] != kFreeRow) {
+            std::snprintf(text, sizeof text, "the free-row list holds row %d, which is in use", n);
+            return text;
+        }
+        n = get_i16(image.row(n), link);
+    }
+    return {};
+}
+
+// Everything the record manager relies on: counts within the tables, and
+// every line and list inside the allocated rows.
+bool check_image(const Image& image, const std::string& file) {
+    const int blocks = static_cast<int>(image.blocks.size());
+    const int rows = image.rows();
+    if (rows != blocks * kRowsPerBlock) {
+        damaged(file, "%d rows counted in %d data blocks", rows, blocks);
+        return false;
+    }
+    const int lines = get_i16(image.screen, scr::kLineCount);
+    if (lines < 0 || lines > kLineTableEntries) {
+        damaged(file, "%d lines, not 0 to %d", lines, kLineTableEntries);
+        return false;
+    }
+    for (int line = 1; line <= lines; ++line) {
+        const int n = get_i16(image.screen, scr::line_entry(line));
+        if (n < 0 || n > rows) {
+            damaged(file, "line %d refers to row %d of %d", line, n, rows);
+            return false;
+        }
+    }
+    std::string problem = check_list(image, "free-row", gcr::kFreeHead, kFreeLink, true);
+    for (const KindList& list : kKindLists)
+        if (problem.empty()) problem = check_list(image, list.name, list.head, kNextLink, false);
+    if (!problem.empty()) {
+        damaged(file, "%s", problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Step 3 onwards for a file that has been read whole: it becomes the model.
+// The adapter fields of the graphic settings are not stored and stay.
+void take_image(Image& image) {
+    db_reset();
+    Model& m = model();
+    std::memcpy(m.global, image.global, kGlobalRecordSize);
+    std::memcpy(m.screen, image.screen, kScreenRecordSize);
+    std::memcpy(m.graphic + kGraphicRecordOffset, image.record, kGraphicRecordSize);
+    m.blocks = std::move(image.blocks);
+    select_units(get_u16(m.global, gcr::kUnits), get_u16(m.global, gcr::kUnits2));
+}
+
+// Step 6: the date and time of this opening, written back to the file at once.
+void stamp_opening(FILE* f, const char* base) {
+    uint8_t* g = model().global;
+    put_stamp(g, gcr::kOpenedDate, date_text(dos_getdate()));
+    put_stamp(g, gcr::kOpenedTime, time_text(hundredths_of(dos_gettime())));
+    std::memcpy(g + gcr::kBaseName, base, 9);
+    if (debug_on("accessdate")) return;
+    const size_t n = write_at(f, kFileGlobal, g, kGlobalRecordSize);
+    if (n != kGlobalRecordSize)
+        warn_box("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
+                 kGlobalRecordSize);
+}
+
+// Step 5 of saving, into `f`; false when anything was not written whole.
+bool write_model(FILE* f, const uint8_t* global) {
+    const Model& m = model();
+    size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
+    if (n != kGlobalRecordSize) {
+        err_box("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
+                kGlobalRecordSize);
+        return false;
+    }
+    n = write_at(f, kFileScreen, m.screen, kScreenRecordSize);
+    if (n != kScreenRecordSize) {
+        err_box("Can't write screen control record %d %d (disk full?)", static_cast<int>(n),
+                kScreenRecordSize);
+        return false;
+    }
+    n = write_at(f, kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
+    if (n != kGraphicRecordSize) {
+        err_box("Can't write graphic record %d %d (disk full?)", static_cast<int>(n),
+                kGraphicRecordSize);
+        return false;
+    }
+    bool whole = true;
+    for (size_t k = 1; k <= m.blocks.size(); ++k) {
+        if (write_at(f, block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize) !=
+            kBlockSize) {
+            err_box("Can't write database record %d (disk full?)", static_cast<int>(k));
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+// A new file beside `target`, under a name nobody uses, unbuffered so that a
+// short write shows at once.
+FILE* create_beside(const std::string& target, std::string& temp) {
+    for (int i = 0; i < 100; ++i) {
+        temp = target + ".new" + (i ? std::to_string(i) : "");
+        if (FILE* f = std::fopen(temp.c_str(), "wbx")) {
+            std::setvbuf(f, nullptr, _IONBF, 0);
+            return f;
+        }
+        if (errno != EEXIST) break;
+    }
+    return nullptr;
+}
+
+// The new file takes the old one's place (and its permissions).
+bool replace_file(const std::string& temp, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace
+
+// ---- opening ----------------------------------------------------------------
+
+int db_open(std::string_view name) {
+    if (debug_on("dbsize")) {
+        note_box("Size of GLOBAL %d", kGlobalRecordSize);
+        note_box("Size of SCREEN %d", kScreenSlotSize);
+        note_box("Size of GRAPHIC %d", kGraphicSettingsSize);
+        note_box("Size of DATA   %d", kRowSize);
+    }
+    char base[9];
+    const std::string file = database_file(name, base);
+    FILE* f = dos_fopen(file, "r+b");
+    if (!f) {
+        err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
+        return 1;
+    }
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    // The whole file is read and checked before it replaces the model, so a
+    // short or damaged file leaves the model in memory as it was.
+    auto image = std::make_unique<Image>();
+    const bool loaded = read_image(f, *image, file) && check_image(*image, file);
+    if (loaded) {
+        take_image(*image);
+        stamp_opening(f, base);
+    }
+    std::fclose(f);
+    return loaded ? 0 : 1;
+}
+
+// ---- saving -----------------------------------------------------------------
+
+void db_save(std::string_view name, bool rename) {
+    char base[9];
+    const std::string file = database_file(name, base);
+    const std::string target = dos_resolve(file);
+    std::string temp;
+    FILE* f = create_beside(target, temp);
+    if (!f) {
+        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
+        return;
+    }
+    const std::string today = date_text(dos_getdate());
+    const DosTime now = dos_gettime();
+
+    // The stamps go into a copy that becomes the model's only once the file
+    // is safely in place.
+    uint8_t global[kGlobalRecordSize];
+    std::memcpy(global, model().global, kGlobalRecordSize);
+    if (rename) {
+        std::memcpy(global + gcr::kBaseName, base, 9);
+        const int changes = get_i16(global, gcr::kChanges);
+        if (changes > get_i16(global, gcr::kSavedChanges)) {
+            put_stamp(global, gcr::kSavedDate, today);
+            put_stamp(global, gcr::kSavedTime, time_text(hundredths_of(now)));
+            put_i16(global, gcr::kSavedChanges, changes);
+        }
+    }
+    account_time(global, now);
+
+    bool saved = write_model(f, global);
+    if (std::fclose(f) != 0 && saved) {
+        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
+        saved = false;
+    }
+    if (saved && !replace_file(temp, target)) {
+        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
+        saved = false;
+    }
+    if (!saved) {
+        std::remove(temp.c_str());
+        return;
+    }
+    std::memcpy(model().global, global, kGlobalRecordSize);
+}
+
+// ---- a new model ------------------------------------------------------------
+
+void db_new(std::string_view name) {
+    db_reset();
+
+    uint8_t* t = state().global;
+    const DosDate date = dos_getdate();
+    const std::string today = date_text(date);
+    const std::string now = time_text(hundredths_of(dos_gettime()));
+    for (int offset : {gcr::kCreatedDate, gcr::kOpenedDate, gcr::kSavedDate}) put_stamp(t, offset, today);
+    for (int offset : {gcr::kCreatedTime, gcr::kOpenedTime, gcr::kSavedTime}) put_stamp(t, offset, now);
+    put_stamp(t, gcr::kUseDays, "00/00/00");
+    put_stamp(t, gcr::kUseTime, "00:00:00.00");
+    if (date.year / 100 != 19) warn_box("%s", msg_text(kMsgCentury));
+
+    Model& m = model();
+    std::memcpy(m.global, t, kGlobalRecordSize);
+    set_model_name(name);
+    std::string path(name);
+    char base[9];
+    getnam(base, path.data());
+    std::memcpy(m.global + gcr::kBaseName, base, 9);
+
+    // The whole screen record is cleared, not only the lines in use, so
+    // nothing of the previous model's line table survives.
+    std::memset(m.screen, 0, kScreenRecordSize);
+    for (const WordDefault& d : kScreenWords) put_i16(m.screen, d.offset, d.value);
+
+    std::memcpy(m.graphic, graphic_template(), kGraphicSettingsSize);
+    for (int offset : kGraphicSwitches) m.graphic[kGraphicRecordOffset + offset] = 0;
+
+    if (state().repaint) state().repaint(1, 0);
+}
+
+// ---- templates, hooks, stamps ----------------------------------------------------
+
+uint8_t* global_template() { return state().global; }
+
+void reset_templates() {
+    build_global_template(state().global);
+    reset_graphic_template();
+}
+
+void set_listing_repaint(std::function<void(int from, int to)> repaint) {
+    state().repaint = std::move(repaint);
+}
+
+std::string date_stamp() { return date_text(dos_getdate()); }
+std::string time_stamp() { return time_text(hundredths_of(dos_gettime())); }
+
+}  // namespace ravo

@@ -1,0 +1,43 @@
+// The model database file: opening a model into memory, saving it, making a
+// new empty one, and the templates new models are made from.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ravo {
+
+// Loads the model database `name` + ".dbs" (trailing blanks of the name do
+// not count), replacing the model in memory. 0 on success; 1 when the file
+// cannot be opened or is short or damaged: the error has been shown and the
+// model in memory is the one that was there before.
+int db_open(std::string_view name);
+
+// Writes the whole model to `name` + ".dbs". With rename set the model takes
+// that base name and the change stamps are brought up to date; without it
+// the file is a copy. The old file is replaced only once the new one has been
+// written completely.
+void db_save(std::string_view name, bool rename);
+
+// Replaces the model by an empty one named `name`, made from the templates.
+void db_new(std::string_view name);
+
+// The 1024-byte template of the global control record. Configuration
+// switches write new-model defaults into it.
+uint8_t* global_template();
+// Both templates (global record and graphic settings) back to the program's
+// defaults (start of a run, tests).
+void reset_templates();
+
+// How a new model gets its listing redrawn (from line, to line); the shell
+// installs it, and by default nothing is drawn.
+void set_listing_repaint(std::function<void(int from, int to)> repaint);
+
+// Today's date as "%2d/%2d/%2d" (month, day, two-digit year) and the current
+// time as "%2d:%2d:%2d.%2d", each with its blanks turned into "0".
+std::string date_stamp();
+std::string time_stamp();
+
+}  // namespace ravo

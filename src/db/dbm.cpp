@@ -1,0 +1,330 @@
+#include "db/dbm.h"
+
+#include <cstring>
+#include <new>
+
+#include "db/bytes.h"
+#include "shell/config.h"
+#include "shell/debug.h"
+#include "tui/message.h"
+#include "tui/msgbox.h"
+#include "values/compare.h"
+
+namespace ravo {
+namespace {
+
+constexpr uint16_t kMsgMemoryLow = 1060;
+constexpr uint16_t kMsgNearLimit = 1061;
+constexpr size_t kMemoryProbe = 5120;      // what the model must still be able to get
+constexpr int kWarnRows = kMaxRows - 64;   // 2496: four blocks before the limit
+constexpr int kNameOffset = 8;
+
+std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+}
+
+struct DbmState {
+    Model model;
+    ModelAllocator allocator = ordinary_allocator;
+};
+
+DbmState& state() {
+    static DbmState s;
+    return s;
+}
+
+uint8_t* g() { return state().model.global; }
+
+int word_at(int n, int off) {
+    const uint8_t* p = db_ptr(n);
+    return p ? get_i16(p, off) : 0;
+}
+
+void set_word_at(int n, int off, int v) {
+    if (uint8_t* p = db_ptr(n)) put_i16(p, off, v);
+}
+
+const KindList* kind_list(int kind) {
+    for (const KindList& list : kKindLists)
+        if (list.kind == kind) return &list;
+    return nullptr;
+}
+
+bool is_from_line(int line) {
+    const int n = line_row(line);
+    uint8_t* row = n ? db_ptr(n) : nullptr;
+    return row && LineRow(row).is_from();
+}
+
+// Step 2 of db_next: one more block, its first row handed out, the others
+// chained onto the free list in ascending order.
+int grow() {
+    if (!state().allocator(kMemoryProbe)) warn_box("%s", msg_text(kMsgMemoryLow));
+    const int rows = rows_allocated();
+    if (rows >= kWarnRows) warn_box("%s", msg_text(kMsgNearLimit));
+    std::unique_ptr<uint8_t[]> block = new_block();
+    if (!block) {
+        internal_error("dbm", 105);
+        return 0;
+    }
+    for (int i = 1; i < kRowsPerBlock; ++i) {
+        uint8_t* row = block.get() + i * kRowSize;
+        row[0] = kFreeRow;
+        put_i16(row, kFreeLink, i + 1 < kRowsPerBlock ? rows + i + 2 : 0);
+    }
+    state().model.blocks.push_back(std::move(block));
+    put_i16(g(), gcr::kRowsAllocated, rows + kRowsPerBlock);
+    put_i16(g(), gcr::kBlockCount, block_count() + 1);
+    put_i16(g(), gcr::kFreeHead, rows + 2);
+    return rows + 1;
+}
+
+}  // namespace
+
+Model& model() { return state().model; }
+
+void model_reset() { state() = DbmState{}; }
+
+int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
+int block_count() { return get_i16(g(), gcr::kBlockCount); }
+
+uint8_t* db_ptr(int n) {
+    const int rows = rows_allocated();
+    const size_t block = static_cast<size_t>(n + kRowsPerBlock - 1) / kRowsPerBlock;
+    if (n <= 0 || n > rows || block > state().model.blocks.size()) {
+        err_box("db_ptr error %d %d", n, rows);
+        return nullptr;
+    }
+    return state().model.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
+}
+
+int db_next() {
+    int n = get_i16(g(), gcr::kFreeHead);
+    if (n != 0) {
+        const uint8_t* row = db_ptr(n);
+        if (!row) return 0;
+        put_i16(g(), gcr::kFreeHead, get_i16(row, kFreeLink));
+    } else if (rows_allocated() < kMaxRows) {
+        n = grow();
+        if (n == 0) return 0;
+    } else {
+        internal_error("dbm", 107);
+        return 0;
+    }
+    if (debug_on("db_next")) note_box("db_next returns %d", n);
+    uint8_t* row = db_ptr(n);
+    row[0] = kCommentLine;
+    put_i16(row, kFreeLink, 0);
+    return n;
+}
+
+void db_free(int n) {
+    const int rows = rows_allocated();
+    if (n <= 0 || n > rows) {
+        if (settings().internal) err_box("db_free error %d %d", n, rows);
+        return;
+    }
+    uint8_t* row = db_ptr(n);
+    if (!row) return;
+    if (row[0] == kFreeRow) {
+        internal_error("dbm", 137);
+        return;
+    }
+    std::memset(row, 0, kRowSize);
+    row[0] = kFreeRow;
+    put_i16(row, kFreeLink, get_i16(g(), gcr::kFreeHead));
+    put_i16(g(), gcr::kFreeHead, n);
+}
+
+void db_reset() {
+    auto& blocks = state().model.blocks;
+    for (auto& block : blocks) block.reset();
+    blocks.clear();
+    put_i16(g(), gcr::kFreeHead, 0);
+    put_i16(g(), gcr::kRowsAllocated, 0);
+    put_i16(g(), gcr::kBlockCount, 0);
+}
+
+void copy_row(int dest, int src) {
+    uint8_t* to = db_ptr(dest);
+    const uint8_t* from = db_ptr(src);
+    if (to && from) std::memmove(to, from, kRowSize);
+}
+
+std::unique_ptr<uint8_t[]> new_block() { return state().allocator(kBlockSize); }
+
+void set_model_allocator(ModelAllocator allocator) { state().allocator = std::move(allocator); }
+
+// ---- kind lists and named rows ---------------------------------------------
+
+int list_head(int n) {
+    const uint8_t* row = db_ptr(n);
+    if (!row) return 0;
+    const KindList* list = kind_list(row[0]);
+    if (!list) {
+        internal_error("dbm", 289);
+        return 0;
+    }
+    return list->head;
+}
+
+void link_row(int n) {
+    const int head = list_head(n);
+    if (head == 0) return;
+    const int old = get_i16(g(), head);
+    if (old != 0) set_word_at(old, kPrevLink, n);
+    set_word_at(n, kNextLink, old);
+    set_word_at(n, kPrevLink, 0);
+    put_i16(g(), head, n);
+}
+
+void unlink_row(int n) {
+    const int prev = word_at(n, kPrevLink);
+    const int next = word_at(n, kNextLink);
+    if (prev != 0) {
+        set_word_at(prev, kNextLink, next);
+    } else {
+        const int head = list_head(n);
+        if (head == 0) return;
+        put_i16(g(), head, next);
+    }
+    if (next != 0) set_word_at(next, kPrevLink, prev);
+}
+
+void add_named(int head, int n) {
+    const uint8_t* row = db_ptr(n);
+    if (!row) return;
+    const std::string name = get_text(row, kNameOffset, kNameWidth);
+    if (find_named(head, name.c_str()) != 0) {
+        internal_error("dbm", 406);
+        return;
+    }
+    const int old = get_i16(g(), head);
+    set_word_at(n, kPrevLink, 0);
+    set_word_at(n, kNextLink, old);
+    if (old != 0) set_word_at(old, kPrevLink, n);
+    put_i16(g(), head, n);
+}
+
+// The walks below take at most one step per allocated row, so a list that
+// has been bent into a loop still ends.
+int find_named(int head, const char* name) {
+    int n = get_i16(g(), head);
+    for (int steps = 0; n != 0 && steps < rows_allocated(); ++steps) {
+        const uint8_t* row = db_ptr(n);
+        if (!row) return 0;
+        if (equal_nocase(get_text(row, kNameOffset, kNameWidth).c_str(), name)) return n;
+        n = get_i16(row, kNextLink);
+    }
+    return 0;
+}
+
+int list_length(int head) {
+    int count = 0;
+    int n = get_i16(g(), head);
+    while (n != 0 && count < rows_allocated()) {
+        const uint8_t* row = db_ptr(n);
+        if (!row) break;
+        ++count;
+        n = get_i16(row, kNextLink);
+    }
+    return count;
+}
+
+void recount() {
+    for (const KindList& list : kKindLists)
+        if (list.count != 0) put_i16(g(), list.count, list_length(list.head));
+}
+
+void clear_marks() {
+    for (int head : {gcr::kPipeSectionHead, gcr::kMaterialHead, gcr::kLoadSetHead}) {
+        int n = get_i16(g(), head);
+        for (int steps = 0; n != 0 && steps < rows_allocated(); ++steps) {
+            uint8_t* row = db_ptr(n);
+            if (!row) break;
+            row[2] &= static_cast<uint8_t>(~kWrittenMark);
+            n = get_i16(row, kNextLink);
+        }
+    }
+}
+
+int extra_row(int n) {
+    uint8_t* row = db_ptr(n);
+    return row ? PipeSection(row).extra_row() : 0;
+}
+
+// ---- lines ----------------------------------------------------------------
+
+int line_count() { return get_i16(state().model.screen, scr::kLineCount); }
+
+int line_row(int line) {
+    if (line < 1 || line > line_count() || line > kLineTableEntries) return 0;
+    return get_i16(state().model.screen, scr::line_entry(line));
+}
+
+bool is_point_line(int line) {
+    const int n = line_row(line);
+    if (n == 0) return false;
+    uint8_t* row = db_ptr(n);
+    return row && row[0] != kCommentLine && !LineRow(row).is_commented_out();
+}
+
+bool is_comment_line(int line) {
+    const int n = line_row(line);
+    if (n == 0) return false;
+    const uint8_t* row = db_ptr(n);
+    return row && row[0] == kCommentLine;
+}
+
+int prev_point_line(int line) {
+    for (int l = line - 1; l >= 1; --l)
+        if (is_point_line(l)) return l;
+    return 0;
+}
+
+int next_point_line(int line) {
+    for (int l = line + 1; l <= line_count(); ++l)
+        if (is_point_line(l)) return l;
+    return 0;
+}
+
+int prev_connected(int line) { return is_from_line(line) ? 0 : prev_point_line(line); }
+
+int next_connected(int line) {
+    const int next = next_point_line(line);
+    return next != 0 && is_from_line(next) ? 0 : next;
+}
+
+int find_point_line(const char* name) {
+    for (int l = 1; l <= line_count(); ++l) {
+        const int n = line_row(l);
+        if (n == 0) continue;
+        uint8_t* row = db_ptr(n);
+        if (row && row[0] == kPointLine && LineRow(row).point_name() == name) return l;
+    }
+    return 0;
+}
+
+// ---- names ----------------------------------------------------------------
+
+void getnam(char* dest, char* path) {
+    constexpr size_t kBaseLength = 8;
+    size_t len = std::strlen(path);
+    while (len > 0 && path[len - 1] == ' ') path[--len] = '\0';
+    size_t start = 0;
+    for (size_t i = 0; i < len; ++i)
+        if (path[i] == '\\' || path[i] == ':' || path[i] == '/') start = i + 1;
+    // A long base name is cut in the path too, so that the file opened is
+    // the one the 8-character name stands for; the folders stay whole.
+    size_t base = len - start;
+    if (base > kBaseLength) {
+        path[start + kBaseLength] = '\0';
+        base = kBaseLength;
+    }
+    std::memcpy(dest, path + start, base);
+    std::memset(dest + base, ' ', kBaseLength - base);
+    dest[kBaseLength] = '\0';
+    if (debug_on("getnam")) note_box("getnam - >%s<", dest);
+}
+
+}  // namespace ravo

@@ -1,0 +1,96 @@
+// The record manager: row numbers to rows, handing out and taking back rows,
+// the kind lists and the named property rows, walking the model listing line
+// by line, and the model base name of a path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "db/model.h"
+
+namespace ravo {
+
+// The model back to empty: every record zero, no blocks, and the record
+// manager's own state at its defaults (start of a run, tests).
+void model_reset();
+
+// ---- rows -----------------------------------------------------------------
+
+int rows_allocated();
+int block_count();
+
+// The 80 bytes of row n, or nullptr (after the error "db_ptr error %d %d")
+// when n is not an allocated row.
+uint8_t* db_ptr(int n);
+
+// A row taken from the free list, or from a new block when none is free:
+// kind 0, link 0, all else zero. 0 after an internal error (model full,
+// no memory).
+int db_next();
+
+// Clears row n and puts it on the free list. The caller unlinks it from its
+// kind list first.
+void db_free(int n);
+
+// Releases every block; the model then has no rows.
+void db_reset();
+
+void copy_row(int dest, int src);
+
+// A zero-filled block of the model, or nullptr when memory has run out.
+// Every block of the model comes from here.
+std::unique_ptr<uint8_t[]> new_block();
+
+// How memory for the model is obtained: bytes -> zero-filled memory or
+// nullptr. Tests replace it to run the model out of memory; model_reset()
+// puts the ordinary allocator back.
+using ModelAllocator = std::function<std::unique_ptr<uint8_t[]>(size_t)>;
+void set_model_allocator(ModelAllocator allocator);
+
+// ---- kind lists and named rows ---------------------------------------------
+
+// Offset in the global control record of the head word of the list for the
+// kind of row n; 0 after an internal error (a kind without a list).
+int list_head(int n);
+
+void link_row(int n);
+void unlink_row(int n);
+
+// head: offset of a list head word in the global control record
+// (gcr::kMaterialHead, gcr::kPipeSectionHead, gcr::kLoadSetHead, ...).
+void add_named(int head, int n);
+int find_named(int head, const char* name);  // 0 when not on the list
+int list_length(int head);
+
+// The count words beside the list heads, recomputed from the lists.
+void recount();
+// Clears the written mark of every pipe section, material and load set.
+void clear_marks();
+
+// The extra row of a pipe section.
+int extra_row(int n);
+
+// ---- lines ----------------------------------------------------------------
+
+int line_count();
+// The row of line `line`, 0 for an empty line or one outside 1 … line count.
+int line_row(int line);
+
+bool is_point_line(int line);
+bool is_comment_line(int line);
+int prev_point_line(int line);
+int next_point_line(int line);
+int prev_connected(int line);
+int next_connected(int line);
+int find_point_line(const char* name);
+
+// ---- names ----------------------------------------------------------------
+
+// Writes the model base name of `path` into dest (8 characters blank-padded
+// and NUL, 9 bytes). Trailing blanks are removed from path in place, and a
+// base name longer than 8 characters is cut to 8 in path as well.
+void getnam(char* dest, char* path);
+
+}  // namespace ravo

@@ -1,0 +1,177 @@
+#include "platform/display.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/display_backend.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+#include "tui/msgbox.h"
+
+namespace ravo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
+
+struct DisplayState {
+    std::unique_ptr<DisplayBackend> backend;
+    bool headless = false;
+    std::function<void()> input_end;
+    std::deque<int> keys;  // typed while the pointer was waited for
+    Clock::time_point last_present{};
+    bool close_at_exit = false;
+};
+
+DisplayState& display() {
+    static DisplayState state;
+    return state;
+}
+
+Frame current_frame() { return Frame{video_page(), video_cursor_row(), video_cursor_column()}; }
+
+bool want_headless() {
+    if (const char* choice = std::getenv("RAVO_DISPLAY")) {
+        if (std::strcmp(choice, "headless") == 0) return true;
+        if (std::strcmp(choice, "terminal") == 0) return false;
+    }
+    return !(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
+}
+
+}  // namespace
+
+void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless) {
+    DisplayState& d = display();
+    display_close();
+    d.backend = std::move(backend);
+    d.headless = headless;
+    d.keys.clear();
+    dos_set_before_wait(display_present);
+    if (headless) {
+        dos_set_virtual_clock(true);
+        set_box_observer([](const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); });
+    }
+    if (!d.close_at_exit) {
+        std::atexit(display_close);
+        d.close_at_exit = true;
+    }
+}
+
+void display_open() {
+    if (display_is_open()) return;
+    if (want_headless())
+        display_open_backend(make_headless_backend(stdin), true);
+    else
+        display_open_backend(make_terminal_backend(), false);
+}
+
+void display_close() {
+    DisplayState& d = display();
+    if (!d.backend) return;
+    d.backend->close();
+    d.backend.reset();
+    dos_set_before_wait(nullptr);
+    if (d.headless) set_box_observer(nullptr);
+}
+
+bool display_is_open() { return display().backend != nullptr; }
+bool display_is_headless() { return display().backend && display().headless; }
+
+void display_present() {
+    DisplayState& d = display();
+    if (!d.backend) return;
+    d.backend->present(current_frame());
+    d.last_present = Clock::now();
+}
+
+void display_refresh() {
+    if (Clock::now() - display().last_present >= kRefreshInterval) display_present();
+}
+
+void display_key_wait() {
+    DisplayState& d = display();
+    if (!d.backend) return;
+    d.backend->key_wait(current_frame());
+    d.last_present = Clock::now();
+}
+
+int display_read_key() {
+    DisplayState& d = display();
+    if (!d.backend) display_input_ended();
+    if (!d.keys.empty()) {
+        int code = d.keys.front();
+        d.keys.pop_front();
+        return code;
+    }
+    InputEvent event = d.backend->read_input(-1);
+    if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    return event.kind == InputEvent::Kind::Key ? event.key : kDisplayNoKey;
+}
+
+bool display_key_waiting() {
+    DisplayState& d = display();
+    return !d.keys.empty() || (d.backend && d.backend->input_ready());
+}
+
+void display_discard_keys() {
+    DisplayState& d = display();
+    d.keys.clear();
+    if (d.backend) d.backend->discard_input();
+}
+
+FILE* display_script_input() {
+    DisplayState& d = display();
+    return d.backend ? d.backend->script_input() : nullptr;
+}
+
+void display_input_ended() {
+    std::fputs("ravo: input ended\n", stderr);
+    if (std::function<void()> handler = display().input_end) handler();
+    display_close();
+    std::exit(3);
+}
+
+void display_set_input_end_handler(std::function<void()> handler) { display().input_end = std::move(handler); }
+
+void display_beep() {
+    if (display().backend) display().backend->beep();
+}
+
+bool display_pointer_exists(int device) {
+    return device == kPointerMouseDriver && display().backend && !display().headless;
+}
+
+bool display_pointer_start(int device) {
+    return display_pointer_exists(device) && display().backend->pointer_start();
+}
+
+void display_pointer_stop() {
+    if (display().backend) display().backend->pointer_stop();
+}
+
+PointerState display_pointer() {
+    DisplayState& d = display();
+    return d.backend ? d.backend->pointer() : PointerState{};
+}
+
+void display_wait_input() {
+    DisplayState& d = display();
+    if (!d.backend) display_input_ended();
+    InputEvent event = d.backend->read_input(-1);
+    if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    if (event.kind == InputEvent::Kind::Key) d.keys.push_back(event.key);
+}
+
+void display_release_terminal() {
+    if (display().backend) display().backend->release();
+}
+
+void display_retake_terminal() {
+    if (display().backend) display().backend->retake();
+}
+
+}  // namespace ravo

@@ -1,0 +1,85 @@
+// The display: shows the active page and reads raw input. Two backends: a
+// terminal (xterm-compatible) and a headless one for tests and unattended
+// runs, chosen by RAVO_DISPLAY=terminal|headless; without it the terminal
+// when standard input and output are terminals, headless otherwise.
+//
+// The page is presented when the program is about to wait (a key read, a
+// clock wait, a pause) and, while it works, at most about 30 times a second
+// through display_refresh, so a burst of writes costs one update.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+namespace ravo {
+
+void display_open();
+// Restores the terminal; safe to call more than once.
+void display_close();
+bool display_is_open();
+bool display_is_headless();
+
+// Shows the page now / if the last presentation is older than ~1/30 s.
+void display_present();
+void display_refresh();
+
+// The program is about to wait for a key: the page is shown (headless, with
+// RAVO_SCREEN=PREFIX, also written to PREFIX.txt).
+void display_key_wait();
+
+// ---- raw input --------------------------------------------------------------
+
+// Blocks until input comes and returns a key code, or kDisplayNoKey when
+// something else came (the pointer moved, Ctrl-Break, a signal).
+constexpr int kDisplayNoKey = -1;
+int display_read_key();
+// Whether a typed key is ready; the headless display has no keyboard.
+bool display_key_waiting();
+void display_discard_keys();
+
+// Scripted input (a headless run's standard input) read as replay lines, or
+// nullptr for a keyboard.
+FILE* display_script_input();
+
+// Input has ended: "ravo: input ended" on standard error, then the handler
+// (the program leaves as on Ctrl-Break, with exit status 3). Without a
+// handler, or should it return, the program exits with status 3.
+[[noreturn]] void display_input_ended();
+void display_set_input_end_handler(std::function<void()> handler);
+
+void display_beep();
+
+// ---- the pointer ------------------------------------------------------------
+
+// Pointing devices by the codes the pointer operations use; the terminal's
+// mouse reports count as the mouse driver.
+constexpr int kPointerMouseDriver = 32;
+constexpr int kPointerBusMouse = 16;
+constexpr int kPointerSerialCom2 = 18;
+constexpr int kPointerSerialCom1 = 17;
+
+bool display_pointer_exists(int device);
+bool display_pointer_start(int device);
+void display_pointer_stop();
+
+// Position in pointer units (y growing upward) and buttons: left 4,
+// right 1, middle 2.
+struct PointerState {
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+    bool known = false;  // the pointer has reported at least once
+};
+PointerState display_pointer();
+
+// Waits for the next input (a key typed meanwhile is kept for later).
+void display_wait_input();
+
+// ---- child processes ----------------------------------------------------------
+
+// Gives the terminal back as it was before the program took it (a child
+// process runs in it), and takes it again with a full repaint.
+void display_release_terminal();
+void display_retake_terminal();
+
+}  // namespace ravo

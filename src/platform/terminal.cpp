@@ -1,0 +1,656 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/cp437.h"
+#include "platform/display_backend.h"
+#include "platform/dos.h"
+
+namespace ravo {
+
+const char* const kTermEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+const char* const kTermLeave = "\x1b[?1003l\x1b[?1006l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+const char* const kTermMouseOn = "\x1b[?1003h\x1b[?1006h";
+const char* const kTermMouseOff = "\x1b[?1003l\x1b[?1006l";
+
+namespace {
+
+// ---- output -----------------------------------------------------------------
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The VGA text palette; brown (6) is the adapter's dimmed yellow.
+constexpr Rgb kVgaPalette[16] = {
+    {0x00, 0x00, 0x00},  // black
+    {0x00, 0x00, 0xAA},  // blue
+    {0x00, 0xAA, 0x00},  // green
+    {0x00, 0xAA, 0xAA},  // cyan
+    {0xAA, 0x00, 0x00},  // red
+    {0xAA, 0x00, 0xAA},  // magenta
+    {0xAA, 0x55, 0x00},  // brown
+    {0xAA, 0xAA, 0xAA},  // grey
+    {0x55, 0x55, 0x55},  // dark grey
+    {0x55, 0x55, 0xFF},  // bright blue
+    {0x55, 0xFF, 0x55},  // bright green
+    {0x55, 0xFF, 0xFF},  // bright cyan
+    {0xFF, 0x55, 0x55},  // bright red
+    {0xFF, 0x55, 0xFF},  // bright magenta
+    {0xFF, 0xFF, 0x55},  // yellow
+    {0xFF, 0xFF, 0xFF},  // white
+};
+
+// The PC orders colours blue-green-red from bit 0, ANSI red-green-blue.
+int ansi_index(int pc_colour) {
+    return (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
+void append_rgb(std::string& out, const char* prefix, const Rgb& c) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s;2;%d;%d;%d", prefix, c.r, c.g, c.b);
+    out += buf;
+}
+
+void append_move(std::string& out, int row, int column) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1);
+    out += buf;
+}
+
+bool cursor_on_page(int row, int column) {
+    return row >= 0 && row < kScreenRows && column >= 0 && column < kScreenCols;
+}
+
+// A short run of unchanged cells in the current attribute costs less to
+// rewrite than a cursor move over it.
+constexpr int kMaxRewriteGap = 4;
+
+bool gap_is_cheap(const TermShown& shown, const uint8_t* page, int row, int from, int to) {
+    if (to - from > kMaxRewriteGap) return false;
+    for (int c = from; c < to; ++c)
+        if (page[(row * kScreenCols + c) * 2 + 1] != shown.attribute) return false;
+    return true;
+}
+
+// ---- input ------------------------------------------------------------------
+
+struct KeySequence {
+    const char* sequence;  // after the ESC, modifiers removed
+    int code;
+};
+
+// xterm, VT220, rxvt and Linux console sequences of the PC's extended keys.
+constexpr KeySequence kKeySequences[] = {
+    {"OP", 315},    // F1
+    {"OQ", 316},    // F2
+    {"OR", 317},    // F3
+    {"OS", 318},    // F4
+    {"[11~", 315},  // F1
+    {"[12~", 316},  // F2
+    {"[13~", 317},  // F3
+    {"[14~", 318},  // F4
+    {"[15~", 319},  // F5
+    {"[17~", 320},  // F6
+    {"[18~", 321},  // F7
+    {"[19~", 322},  // F8
+    {"[20~", 323},  // F9
+    {"[21~", 324},  // F10
+    {"[[A", 315},   // F1, Linux console
+    {"[[B", 316},   // F2, Linux console
+    {"[[C", 317},   // F3, Linux console
+    {"[[D", 318},   // F4, Linux console
+    {"[[E", 319},   // F5, Linux console
+    {"[A", 328},    // Up
+    {"[B", 336},    // Down
+    {"[C", 333},    // Right
+    {"[D", 331},    // Left
+    {"OA", 328},    // Up, application cursor keys
+    {"OB", 336},    // Down, application cursor keys
+    {"OC", 333},    // Right, application cursor keys
+    {"OD", 331},    // Left, application cursor keys
+    {"[H", 327},    // Home
+    {"[F", 335},    // End
+    {"OH", 327},    // Home, application mode
+    {"OF", 335},    // End, application mode
+    {"[1~", 327},   // Home
+    {"[7~", 327},   // Home, rxvt
+    {"[4~", 335},   // End
+    {"[8~", 335},   // End, rxvt
+    {"[5~", 329},   // PgUp
+    {"[6~", 337},   // PgDn
+    {"[2~", 338},   // Ins
+    {"[3~", 339},   // Del
+};
+
+int lookup_sequence(std::string_view sequence) {
+    for (const KeySequence& k : kKeySequences)
+        if (sequence == k.sequence) return k.code;
+    return 0;
+}
+
+constexpr size_t kMaxSequence = 32;
+
+bool is_csi_parameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool is_csi_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool is_csi_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+
+// Pre: bytes start with ESC [ < and end at the report's final M or m.
+void decode_mouse(std::string_view report, TermEvent& event) {
+    int values[3] = {0, 0, 0};
+    int count = 0;
+    bool digits = false;
+    for (size_t i = 3; i + 1 < report.size(); ++i) {
+        char c = report[i];
+        if (c >= '0' && c <= '9') {
+            if (count < 3 && values[count] < 100000) values[count] = values[count] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';') {
+            ++count;
+            digits = false;
+        } else {
+            return;  // not a mouse report: ignored
+        }
+    }
+    if (count != 2 || !digits) return;
+    event.kind = TermEvent::Kind::Mouse;
+    event.button = values[0];
+    event.column = values[1];
+    event.row = values[2];
+    event.press = report.back() == 'M';
+}
+
+// Pre: bytes start with ESC [. The key of a CSI sequence, its modifier
+// parameter dropped so that Ctrl- and Shift- forms act as the plain key.
+int csi_key(std::string_view params, char final_byte) {
+    std::string_view first = params.substr(0, params.find(';'));
+    bool has_modifier = first.size() != params.size();
+    if (has_modifier && first == "1" && final_byte != '~') first = {};
+    std::string sequence = "[";
+    sequence += first;
+    sequence += final_byte;
+    return lookup_sequence(sequence);
+}
+
+size_t decode_csi(std::string_view bytes, bool complete, TermEvent& event) {
+    if (bytes.size() >= 3 && bytes[2] == '[') {  // Linux console F1-F5
+        if (bytes.size() < 4) return complete ? bytes.size() : 0;
+        if (int code = lookup_sequence(bytes.substr(1, 3))) {
+            event.kind = TermEvent::Kind::Key;
+            event.key = code;
+        }
+        return 4;
+    }
+    size_t i = 2;
+    while (i < bytes.size() && is_csi_parameter(static_cast<unsigned char>(bytes[i]))) ++i;
+    size_t params_end = i;
+    while (i < bytes.size() && is_csi_intermediate(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (i == bytes.size()) {
+        // No final byte yet: wait for more unless nothing more is coming or
+        // the sequence is longer than any we know.
+        return complete || bytes.size() > kMaxSequence ? bytes.size() : 0;
+    }
+    if (!is_csi_final(static_cast<unsigned char>(bytes[i]))) return i;  // broken: dropped
+    std::string_view sequence = bytes.substr(0, i + 1);
+    if (sequence.size() > 2 && sequence[2] == '<') {
+        if (sequence.back() == 'M' || sequence.back() == 'm') decode_mouse(sequence, event);
+        return i + 1;
+    }
+    if (params_end == i) {
+        if (int code = csi_key(bytes.substr(2, params_end - 2), bytes[i])) {
+            event.kind = TermEvent::Kind::Key;
+            event.key = code;
+        }
+    }
+    return i + 1;
+}
+
+size_t decode_escape(std::string_view bytes, bool complete, TermEvent& event) {
+    if (bytes.size() == 1) {
+        if (!complete) return 0;
+        event.kind = TermEvent::Kind::Key;
+        event.key = 27;
+        return 1;
+    }
+    if (bytes[1] == '[') return decode_csi(bytes, complete, event);
+    if (bytes[1] == 'O') {
+        if (bytes.size() < 3) return complete ? 2 : 0;
+        if (int code = lookup_sequence(bytes.substr(1, 2))) {
+            event.kind = TermEvent::Kind::Key;
+            event.key = code;
+        }
+        return 3;
+    }
+    // ESC before anything else is a lone Escape; what follows is read next.
+    event.kind = TermEvent::Kind::Key;
+    event.key = 27;
+    return 1;
+}
+
+size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 0;
+    if (lead >= 0xC2) return 2;
+    return 0;
+}
+
+size_t decode_utf8(std::string_view bytes, bool complete, TermEvent& event) {
+    size_t length = utf8_length(static_cast<unsigned char>(bytes[0]));
+    if (length == 0) return 1;
+    if (bytes.size() < length) return complete ? bytes.size() : 0;
+    char32_t c = static_cast<unsigned char>(bytes[0]) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) != 0x80) return i;
+        c = (c << 6) | (b & 0x3F);
+    }
+    int code = cp437_from_unicode(c);
+    if (code > 0) {
+        event.kind = TermEvent::Kind::Key;
+        event.key = code;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string term_sgr(uint8_t attribute, ColourMode mode) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    std::string out = "\x1b[0";
+    if (attribute & 0x80) out += ";5";
+    if (mode == ColourMode::TrueColour) {
+        append_rgb(out, ";38", kVgaPalette[fg]);
+        append_rgb(out, ";48", kVgaPalette[bg]);
+    } else {
+        out += ';';
+        out += std::to_string((fg & 8 ? 90 : 30) + ansi_index(fg & 7));
+        out += ';';
+        out += std::to_string(40 + ansi_index(bg));
+    }
+    out += 'm';
+    return out;
+}
+
+void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
+                ColourMode mode, std::string& out) {
+    const bool full = !shown.valid;
+    if (full) {
+        out += "\x1b[0m\x1b[2J";
+        shown.attribute = -1;
+        shown.cursor_row = -1;
+    }
+    int row_at = shown.cursor_row;
+    int col_at = shown.cursor_column;
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int col = 0; col < kScreenCols; ++col) {
+            int i = (row * kScreenCols + col) * 2;
+            if (!full && shown.cells[i] == page[i] && shown.cells[i + 1] == page[i + 1]) continue;
+            if (row_at == row && col_at >= 0 && col_at < col && gap_is_cheap(shown, page, row, col_at, col)) {
+                for (int c = col_at; c < col; ++c) append_cp437(out, page[(row * kScreenCols + c) * 2]);
+            } else if (row_at != row || col_at != col) {
+                append_move(out, row, col);
+            }
+            if (page[i + 1] != shown.attribute) {
+                out += term_sgr(page[i + 1], mode);
+                shown.attribute = page[i + 1];
+            }
+            append_cp437(out, page[i]);
+            shown.cells[i] = page[i];
+            shown.cells[i + 1] = page[i + 1];
+            row_at = row;
+            col_at = col + 1 < kScreenCols ? col + 1 : -1;  // the last column leaves it unknown
+        }
+    }
+    const int visible = cursor_on_page(cursor_row, cursor_column) ? 1 : 0;
+    if (visible && (row_at != cursor_row || col_at != cursor_column)) {
+        append_move(out, cursor_row, cursor_column);
+        row_at = cursor_row;
+        col_at = cursor_column;
+    }
+    if (visible != shown.cursor_visible) out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    shown.cursor_visible = visible;
+    shown.cursor_row = row_at;
+    shown.cursor_column = col_at;
+    shown.valid = true;
+}
+
+size_t term_decode(std::string_view bytes, bool complete, TermEvent& event) {
+    event = TermEvent{};
+    if (bytes.empty()) return 0;
+    unsigned char c = static_cast<unsigned char>(bytes[0]);
+    if (c == 0x1B) return decode_escape(bytes, complete, event);
+    if (c >= 0x80) return decode_utf8(bytes, complete, event);
+    if (c == 0x03) {
+        event.kind = TermEvent::Kind::Break;
+        return 1;
+    }
+    if (c == 0) return 1;  // a 0 would read as the start of an extended key
+    event.kind = TermEvent::Kind::Key;
+    event.key = c == 0x7F ? 8 : c;  // the Backspace key sends DEL
+    return 1;
+}
+
+void term_pointer_apply(PointerState& pointer, const TermEvent& report) {
+    int column = std::clamp(report.column - 1, 0, kScreenCols - 1);
+    int row = std::clamp(report.row - 1, 0, kScreenRows - 1);
+    pointer.x = column * kPointerUnitsPerColumn;
+    pointer.y = (kScreenRows - 1 - row) * kPointerUnitsPerRow;
+    pointer.known = true;
+    const bool motion = report.button & 32;
+    const bool wheel = report.button & 64;
+    if (motion || wheel) return;
+    static constexpr int kButtonBit[4] = {4, 2, 1, 0};  // left, middle, right, none
+    int bit = kButtonBit[report.button & 3];
+    if (report.press)
+        pointer.buttons |= bit;
+    else
+        pointer.buttons &= ~bit;
+}
+
+// ---- the terminal backend ---------------------------------------------------
+
+namespace {
+
+// The state signal handlers reach: they restore the terminal on a fatal
+// signal and around a suspension, and note resizes and resumptions.
+struct TermSignals {
+    volatile sig_atomic_t taken = 0;    // raw mode and alternate screen on
+    volatile sig_atomic_t mouse = 0;    // mouse reports on
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t resumed = 0;
+    struct termios saved {};
+    struct termios raw {};
+};
+TermSignals g_term;
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr int kEscapeTimeoutMs = 100;
+constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+void write_all(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(kOut, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+void write_text(const char* text) { write_all(text, std::strlen(text)); }
+
+// Both are safe to call from a signal handler.
+void give_terminal() {
+    if (!g_term.taken) return;
+    write_text(kTermLeave);
+    ::tcsetattr(kIn, TCSANOW, &g_term.saved);
+    g_term.taken = 0;
+}
+void take_terminal() {
+    if (g_term.taken) return;
+    ::tcsetattr(kIn, TCSANOW, &g_term.raw);
+    write_text(kTermEnter);
+    if (g_term.mouse) write_text(kTermMouseOn);
+    g_term.taken = 1;
+}
+
+void on_fatal(int sig) {
+    give_terminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void on_stop(int) {
+    int saved_errno = errno;
+    bool was_taken = g_term.taken;
+    give_terminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(SIGTSTP);  // stops here until continued
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTSTP, &sa, nullptr);
+    if (was_taken) take_terminal();
+    g_term.resumed = 1;
+    errno = saved_errno;
+}
+
+void on_continue(int) { g_term.resumed = 1; }
+void on_resize(int) { g_term.resized = 1; }
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+}
+
+class TerminalBackend final : public DisplayBackend {
+public:
+    TerminalBackend() {
+        const char* colour = std::getenv("COLORTERM");
+        if (colour && (std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0))
+            mode_ = ColourMode::TrueColour;
+        ::tcgetattr(kIn, &g_term.saved);
+        g_term.raw = g_term.saved;
+        // Raw input, but Ctrl-C and Ctrl-Z still raise their signals.
+        g_term.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+        g_term.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        g_term.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+        g_term.raw.c_cflag |= CS8;
+        g_term.raw.c_cc[VMIN] = 1;
+        g_term.raw.c_cc[VTIME] = 0;
+        for (int sig : kFatalSignals) install(sig, on_fatal);
+        install(SIGTSTP, on_stop);
+        install(SIGCONT, on_continue);
+        install(SIGWINCH, on_resize);
+        take_terminal();
+        measure();
+    }
+    ~TerminalBackend() override { close(); }
+
+    void present(const Frame& frame) override {
+        last_ = frame;
+        notice_signals();
+        if (!g_term.taken || !frame.text) return;
+        if (too_small()) {
+            show_too_small();
+            return;
+        }
+        std::string out;
+        term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, mode_, out);
+        if (!out.empty()) write_all(out.data(), out.size());
+    }
+
+    void key_wait(const Frame& frame) override { present(frame); }
+
+    InputEvent read_input(int timeout_ms) override {
+        if (!keys_.empty()) return take_key();
+        for (;;) {
+            notice_signals();
+            if (!input_.empty()) {
+                InputEvent event;
+                if (decode_one(escape_expired(), event)) return event;
+            }
+            int wait = input_.empty() ? timeout_ms : escape_wait_left();
+            if (!fill(wait)) {
+                if (ended_) return InputEvent{InputEvent::Kind::Ended};
+                if (input_.empty()) return InputEvent{};
+            }
+        }
+    }
+
+    bool input_ready() override {
+        while (fill(0) || !input_.empty()) {
+            InputEvent event;
+            if (!decode_one(escape_expired(), event)) break;
+            if (event.kind == InputEvent::Kind::Key) keys_.push_back(event.key);
+        }
+        return !keys_.empty();
+    }
+
+    void discard_input() override {
+        while (fill(0)) {}
+        input_.clear();
+        keys_.clear();
+    }
+
+    FILE* script_input() override { return nullptr; }
+
+    PointerState pointer() override { return pointer_; }
+
+    void beep() override { write_text("\a"); }
+
+    bool pointer_start() override {
+        g_term.mouse = 1;
+        if (g_term.taken) write_text(kTermMouseOn);
+        return true;
+    }
+    void pointer_stop() override {
+        g_term.mouse = 0;
+        if (g_term.taken) write_text(kTermMouseOff);
+    }
+
+    void release() override { give_terminal(); }
+    void retake() override {
+        take_terminal();
+        shown_.valid = false;
+        present(last_);
+    }
+
+    void close() override {
+        if (closed_) return;
+        closed_ = true;
+        give_terminal();
+        for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+        ::signal(SIGTSTP, SIG_DFL);
+        ::signal(SIGCONT, SIG_DFL);
+        ::signal(SIGWINCH, SIG_DFL);
+    }
+
+private:
+    void measure() {
+        struct winsize ws {};
+        if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+            rows_ = ws.ws_row;
+            cols_ = ws.ws_col;
+        }
+    }
+    bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+
+    void show_too_small() {
+        if (small_shown_) return;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "\x1b[0m\x1b[2J\x1b[H\x1b[?25lravo needs a terminal of at least %d x %d;"
+                      " this one is %d x %d. Please enlarge it.",
+                      kScreenCols, kScreenRows, cols_, rows_);
+        write_text(text);
+        small_shown_ = true;
+        shown_.valid = false;
+    }
+
+    // A resize or a return from suspension repaints the whole page.
+    void notice_signals() {
+        if (!g_term.resized && !g_term.resumed) return;
+        g_term.resized = 0;
+        g_term.resumed = 0;
+        measure();
+        small_shown_ = false;
+        shown_.valid = false;
+        if (last_.text) present(last_);
+    }
+
+    // Reads what input is there within wait_ms; false when none came.
+    bool fill(int wait_ms) {
+        struct pollfd p {kIn, POLLIN, 0};
+        int r = ::poll(&p, 1, wait_ms);
+        if (r <= 0) return false;
+        char buf[512];
+        ssize_t n = ::read(kIn, buf, sizeof buf);
+        if (n == 0) ended_ = true;
+        if (n <= 0) return false;
+        if (input_.empty()) escape_since_ = std::chrono::steady_clock::now();
+        input_.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+
+    bool escape_expired() const { return escape_wait_left() == 0; }
+    int escape_wait_left() const {
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - escape_since_).count();
+        return waited >= kEscapeTimeoutMs ? 0 : static_cast<int>(kEscapeTimeoutMs - waited);
+    }
+
+    // Decodes one event from the input; false when the input so far is an
+    // unfinished sequence. Keys are dropped while the page cannot be shown.
+    bool decode_one(bool complete, InputEvent& event) {
+        TermEvent t;
+        size_t used = term_decode(input_, complete, t);
+        if (used == 0) return false;
+        input_.erase(0, used);
+        escape_since_ = std::chrono::steady_clock::now();
+        event = InputEvent{};
+        switch (t.kind) {
+        case TermEvent::Kind::Key:
+            if (!too_small()) {
+                event.kind = InputEvent::Kind::Key;
+                event.key = t.key;
+            }
+            break;
+        case TermEvent::Kind::Mouse:
+            term_pointer_apply(pointer_, t);
+            event.kind = InputEvent::Kind::Pointer;
+            break;
+        case TermEvent::Kind::Break:
+            dos_raise_break();
+            break;
+        case TermEvent::Kind::None:
+            break;
+        }
+        return true;
+    }
+
+    InputEvent take_key() {
+        InputEvent event{InputEvent::Kind::Key, keys_.front()};
+        keys_.pop_front();
+        return event;
+    }
+
+    ColourMode mode_ = ColourMode::Palette16;
+    TermShown shown_;
+    Frame last_;
+    PointerState pointer_;
+    std::string input_;
+    std::deque<int> keys_;  // keys decoded while only asked whether one waits
+    std::chrono::steady_clock::time_point escape_since_ = std::chrono::steady_clock::now();
+    int rows_ = kScreenRows;
+    int cols_ = kScreenCols;
+    bool small_shown_ = false;
+    bool ended_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> make_terminal_backend() { return std::make_unique<TerminalBackend>(); }
+
+}  // namespace ravo

@@ -1,0 +1,73 @@
+// xterm-compatible output and input: the text page as escape sequences that
+// rewrite only the cells that changed, and key and mouse sequences decoded
+// into PC key codes and pointer reports.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/video.h"
+
+namespace ravo {
+
+// ---- output -----------------------------------------------------------------
+
+enum class ColourMode { Palette16, TrueColour };
+
+// The SGR sequence for a PC attribute: low nibble foreground, bits 4-6
+// background, bit 7 blink.
+std::string term_sgr(uint8_t attribute, ColourMode mode);
+
+// What the terminal shows, as far as the program knows.
+struct TermShown {
+    std::array<uint8_t, kPageBytes> cells{};
+    bool valid = false;         // false: unknown, the next frame repaints all
+    int attribute = -1;         // SGR in effect, -1 unknown
+    int cursor_row = -1;        // hardware cursor, -1 unknown
+    int cursor_column = -1;
+    int cursor_visible = -1;    // 0, 1, or -1 unknown
+};
+
+// Appends to `out` the bytes that bring the terminal from `shown` to the
+// page and cursor (row 25 or column 81 hides it), and records the result.
+void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
+                ColourMode mode, std::string& out);
+
+// ---- input ------------------------------------------------------------------
+
+struct TermEvent {
+    enum class Kind { None, Key, Mouse, Break };
+    Kind kind = Kind::None;
+    int key = 0;
+    // Mouse: the SGR report's button code, press or release, 1-based cell.
+    int button = 0;
+    bool press = false;
+    int column = 0;
+    int row = 0;
+};
+
+// Decodes the first input event at the start of `bytes` and returns the
+// number of bytes it used (the event may be None for a sequence that means
+// nothing here). Returns 0 when the bytes are the start of a sequence that
+// needs more; once `complete` is set (no more bytes came within the escape
+// timeout) a lone ESC is the Escape key and a cut-off sequence is dropped.
+size_t term_decode(std::string_view bytes, bool complete, TermEvent& event);
+
+// The pointer as the terminal's mouse reports move it: fixed pointer units
+// per cell, y growing upward from the bottom row, button state left 4,
+// right 1, middle 2.
+constexpr int kPointerUnitsPerColumn = 10;
+constexpr int kPointerUnitsPerRow = 10;
+
+void term_pointer_apply(PointerState& pointer, const TermEvent& report);
+
+// Sequences around a session.
+extern const char* const kTermEnter;        // alternate screen, no autowrap, clear
+extern const char* const kTermLeave;        // everything back as it was
+extern const char* const kTermMouseOn;      // SGR reports with motion
+extern const char* const kTermMouseOff;
+
+}  // namespace ravo

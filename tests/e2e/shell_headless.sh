@@ -1,0 +1,156 @@
+#!/bin/bash
+# Headless runs of ravo with key scripts: the title screen and the main menu,
+# the commands that are not there yet, chaining to the sibling program, a
+# missing component library and the end of the scripted input.
+# usage: shell_headless.sh RAVO_BINARY SOURCE_DIR
+set -u
+ravo=$(realpath "$1")
+src=$2
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL [$cur]: $*"
+    failures=$((failures + 1))
+}
+
+# The text of a message as the message sources give it.
+msg() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$src"/data/msg/*.txt; }
+
+# A key script, one decimal key code a line, from key names and characters.
+keys() {
+    local k
+    for k in "$@"; do
+        case $k in
+            Esc) echo 27 ;;
+            Enter) echo 13 ;;
+            Left) echo 331 ;;
+            Right) echo 333 ;;
+            ?) printf '%d\n' "'$k" ;;
+            *) echo "unknown key $k" >&2; exit 2 ;;
+        esac
+    done
+}
+
+# run CASE "KEYS" [ARG...]: runs ravo headless in a folder of its own with the
+# keys on standard input; leaves out, err, status and screen.txt (the screen
+# at the last key wait) there. A file the case needs is put there first.
+run() {
+    cur=$1
+    local key_names=$2
+    shift 2
+    local dir=$work/$cur
+    mkdir -p "$dir"
+    # shellcheck disable=SC2086
+    (cd "$dir" && keys $key_names |
+        RAVO_DISPLAY=headless RAVO_SCREEN=screen RAVO_TIME='2026-05-06 07:08:09.10' \
+            timeout 30 "${program:-$ravo}" "$@" >out 2>err
+     echo $? >status)
+}
+
+# at ROW COLUMN TEXT: the screen of the current case shows TEXT there.
+at() {
+    local line
+    line=$(sed -n "$(($1 + 1))p" "$work/$cur/screen.txt")
+    [ "${line:$2:${#3}}" = "$3" ] || fail "row $1 column $2: expected '$3' in '$line'"
+}
+
+expect_status() {
+    local got
+    got=$(cat "$work/$cur/status")
+    [ "$got" = "$1" ] || fail "exit status $got, expected $1; stderr: $(cat "$work/$cur/err")"
+}
+
+expect_file() {  # expect_file NAME CONTENT
+    [ "$(cat "$work/$cur/$1")" = "$2" ] || fail "$1 is '$(cat "$work/$cur/$1")', expected '$2'"
+}
+
+expect_line_in() {  # expect_line_in FILE LINE: exactly one such line
+    local n
+    n=$(grep -cxF -- "$2" "$work/$cur/$1")
+    [ "$n" = 1 ] || fail "$1 holds '$2' $n times: $(cat "$work/$cur/$1")"
+}
+
+sign_off="Flexaris Version 4.40 - end of session"
+
+# The title screen under the main menu, which opens with the Export pulldown.
+run title "Q"
+expect_status 0
+expect_file out "$sign_off"
+expect_file err ""
+at 10 33 "Flexaris"
+at 11 30 "Version  4.40"
+at 12 22 "$(msg 12302)"
+at 13 22 "$(msg 12303)"
+at 14 22 "$(msg 12304)"
+at 16 22 "$(msg 16114)"
+at 17 24 "---- Your Company Name ----"
+bar=$(sed -n 3p "$work/$cur/screen.txt")
+for n in 14130 14132 14134 14136 14138 14140 14142; do
+    [[ $bar == *"$(msg $n)"* ]] || fail "menu bar '$bar' lacks '$(msg $n)'"
+done
+pulldown=$(sed -n 4,8p "$work/$cur/screen.txt")
+for n in 14100 14102 14104; do
+    [[ $pulldown == *"$(msg $n)"* ]] || fail "Export pulldown lacks '$(msg $n)'"
+done
+
+# The company name of the configuration file, centred on row 17.
+mkdir -p "$work/company"
+printf 'Company Name = Acme Piping Works\n' >"$work/company/flexaris.cnf"
+run company "Q"
+expect_status 0
+at 17 29 "Acme Piping Works"
+
+# Escape leaves the menu, which opens again; it never quits.
+run escape "Esc Esc Q"
+expect_status 0
+expect_file out "$sign_off"
+
+# Every command of the bar that is still to come says so and returns to the menu.
+for letter in E I G F C U; do
+    run "command_$letter" "$letter Enter Esc Q"
+    expect_status 0
+    expect_line_in err "ravo: note: $(msg 12300)"
+    expect_file out "$sign_off"
+done
+
+# A switch on the command line goes through the switch interpreter.
+run bad_switch "Esc Q" -nosuch
+expect_status 0
+expect_line_in err "ravo: error: $(msg 12301) - -nosuch"
+
+# Quit starts the sibling program in place of ravo, with the model name
+# blank-padded to 20 characters as its one argument (never through a shell).
+for dir in chain_named chain_unnamed; do
+    mkdir -p "$work/$dir"
+    printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$work/$dir/kiln"
+    chmod +x "$work/$dir/kiln"
+done
+run chain_named "Q" 'pl;an $(t)'
+expect_status 7
+expect_file out ""
+expect_file kiln.args "1|pl;an \$(t)          |"
+run chain_unnamed "Q"
+expect_status 7
+expect_file kiln.args "1|                    |"
+
+# Without the component library the program leaves straight after start-up.
+mkdir -p "$work/no_library/bin"
+cp "$ravo" "$work/no_library/bin/ravo"
+cp "$(dirname "$ravo")/ravo.msg" "$work/no_library/bin/"
+program=$work/no_library/bin/ravo run no_library "Esc"
+expect_status 0
+expect_file out "$sign_off"
+expect_line_in err "ravo: error: $(msg 1120)"
+grep -qF "$(msg 14130)" "$work/$cur/screen.txt" && fail "the main menu was shown"
+
+# When the scripted input ends the program leaves as on Ctrl-Break.
+run input_end ""
+expect_status 3
+expect_line_in err "ravo: input ended"
+expect_file out "$sign_off"
+
+[ "$failures" = 0 ] && echo "all cases passed"
+[ "$failures" = 0 ]

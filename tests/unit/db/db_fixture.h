@@ -1,0 +1,102 @@
+// A clean model, clock, switches and message file for each test, run inside
+// a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "box_capture.h"
+#include "db/dbio.h"
+#include "db/dbm.h"
+#include "db/model.h"
+#include "platform/dos.h"
+#include "shell/config.h"
+#include "shell/debug.h"
+#include "tui/message.h"
+#include "values/encode.h"
+
+namespace ravo::test {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ravo_db_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        set_clock("1999-12-31 10:00:00.00");
+        model_reset();
+        reset_templates();
+        reset_debug();
+        settings_reset();
+        reset_units();
+        set_listing_repaint({});
+        msg_reset();
+        msg_open(RAVO_DATA_DIR "/ravo.msg");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+        unsetenv("RAVO_TIME");
+        dos_clock_init();
+        msg_reset();
+    }
+
+    static void set_clock(const char* when) {
+        setenv("RAVO_TIME", when, 1);
+        dos_clock_init();
+    }
+
+    static std::vector<uint8_t> file_bytes(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A new row of the given kind, linked on its kind list.
+    static int listed_row(int kind) {
+        const int n = db_next();
+        db_ptr(n)[0] = static_cast<uint8_t>(kind);
+        link_row(n);
+        return n;
+    }
+
+    // Appends a line whose row has this kind, letter and point name.
+    static int add_line(int kind, char letter, const char* name) {
+        const int n = db_next();
+        LineRow row(db_ptr(n));
+        row.set_kind(kind);
+        row.set_letter(letter);
+        row.set_point_name(name);
+        const int line = line_count() + 1;
+        row.set_line_number(line);
+        put_i16(model().screen, scr::kLineCount, line);
+        put_i16(model().screen, scr::line_entry(line), n);
+        return line;
+    }
+    static int add_empty_line() {
+        const int line = line_count() + 1;
+        put_i16(model().screen, scr::kLineCount, line);
+        put_i16(model().screen, scr::line_entry(line), 0);
+        return line;
+    }
+
+    BoxCapture boxes;
+
+private:
+    std::filesystem::path home_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace ravo::test
