@@ -50,6 +50,11 @@ const KindList* kind_list(int kind) {
     return nullptr;
 }
 
+std::string without_trailing_blanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 bool is_from_line(int line) {
     const int n = line_row(line);
     uint8_t* row = n ? db_ptr(n) : nullptr;
@@ -295,12 +300,17 @@ int next_connected(int line) {
     return next != 0 && is_from_line(next) ? 0 : next;
 }
 
+// Point names are compared as typed; the blanks a form pads them with do
+// not count.
 int find_point_line(const char* name) {
+    const std::string wanted = without_trailing_blanks(name);
     for (int l = 1; l <= line_count(); ++l) {
         const int n = line_row(l);
         if (n == 0) continue;
         uint8_t* row = db_ptr(n);
-        if (row && row[0] == kPointLine && LineRow(row).point_name() == name) return l;
+        if (row && row[0] == kPointLine &&
+            without_trailing_blanks(LineRow(row).point_name()) == wanted)
+            return l;
     }
     return 0;
 }

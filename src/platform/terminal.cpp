@@ -152,13 +152,13 @@ bool is_csi_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 void decode_mouse(std::string_view report, TermEvent& event) {
     int values[3] = {0, 0, 0};
     int count = 0;
-    bool digits = false;
+    bool digits = false;  // the current field has some
     for (size_t i = 3; i + 1 < report.size(); ++i) {
         char c = report[i];
         if (c >= '0' && c <= '9') {
-            if (count < 3 && values[count] < 100000) values[count] = values[count] * 10 + (c - '0');
+            if (values[count] < 100000) values[count] = values[count] * 10 + (c - '0');
             digits = true;
-        } else if (c == ';') {
+        } else if (c == ';' && digits && count < 2) {
             ++count;
             digits = false;
         } else {

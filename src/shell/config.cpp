@@ -1,5 +1,6 @@
 #include "shell/config.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -224,6 +224,7 @@ void start_up(int argc, char** argv) {
     dos_set_break_handler([] { emergency_exit(0); });
     set_program_directory(dos_program_path());
 
+    dos_clock_init();  // before the display, which may make the clock virtual
     display_open();
     display_set_input_end_handler([] { emergency_exit(kExitInputEnded); });
     vid_init(0);

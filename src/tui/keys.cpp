@@ -139,11 +139,11 @@ int next_typed_key() {
     }
     display_key_wait();
     for (;;) {
-        if (!display_key_waiting()) {
-            if (int code = mouse_poll()) {
-                k.from_mouse = true;
-                return code;
-            }
+        // The pointer is polled after every input, so a move made before a
+        // key was typed still comes first.
+        if (int code = mouse_poll()) {
+            k.from_mouse = true;
+            return code;
         }
         int code = display_read_key();
         dos_check_break();

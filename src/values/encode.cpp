@@ -14,8 +14,6 @@
 namespace ravo {
 namespace {
 
-constexpr size_t kGlobalUnitCode = 310;  // unit system word of the global control record
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 const char* skip_blanks(const char* s) {
@@ -328,7 +326,7 @@ double chtoinch(const char* text, uint16_t& error) {
         value = chtoft(text, error);
         // Feet and inches become inches in English units; elsewhere the
         // number stands as it is.
-        if (error == 0 && get_u16(model().global, kGlobalUnitCode) == kUnitsEnglish)
+        if (error == 0 && get_u16(model().global, gcr::kUnits) == kUnitsEnglish)
             value /= unit_factor(0);
     }
     if (debug_on("chtoinch")) note_box("chtoinch %s %f, error=%d", text, value, error);

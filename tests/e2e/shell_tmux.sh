@@ -14,12 +14,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
 step=start
 
+# The first failure ends the test, showing the pane as it was.
 fail() {
     echo "FAIL [$step]: $*"
-    failures=$((failures + 1))
+    pane
+    exit 1
 }
 
 msg() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$src"/data/msg/*.txt; }
@@ -37,8 +38,6 @@ wait_for() {
         sleep 0.1
     done
     fail "the pane never showed '$1':"
-    pane
-    return 1
 }
 
 # pulldown ITEM_MESSAGE...: waits until the pulldown rows (3 to 7) show the
@@ -57,8 +56,6 @@ pulldown() {
         sleep 0.1
     done
     fail "pulldown rows do not show items $*:"
-    pane
-    return 1
 }
 
 # start: a new session running ravo in the work folder; when ravo ends the
@@ -71,7 +68,7 @@ start() {
 
 # ended: ravo has left, signed off in the shell, and given the terminal back.
 ended() {
-    wait_for "EXITED 0" || return
+    wait_for "EXITED 0"
     wait_for "Flexaris Version 4.40 - end of session"
     wait_for "MODES: icanon echo"
     [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
@@ -116,5 +113,4 @@ pulldown 14106 14108
 keys C-c
 ended
 
-[ "$failures" = 0 ] && echo "all steps passed"
-[ "$failures" = 0 ]
+echo "all steps passed"

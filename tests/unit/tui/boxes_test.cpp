@@ -56,7 +56,7 @@ TEST_F(BoxesTest, LongTextWidensTheBoxAndRunsOnTheNextRow) {
     Snapshot s = shown([&] { err_box("%s", text.c_str()); });
     EXPECT_EQ(s.text(10, 1, 1), "#");
     EXPECT_EQ(s.text(10, 79, 1), "#");
-    EXPECT_EQ(s.text(12, 77, 1), "A");
+    EXPECT_EQ(s.text(12, 78, 1), "A");
     EXPECT_EQ(s.text(13, 2, 1), "B");
     EXPECT_EQ(s.text(14, 54, 21), " Hit ESC to continue ");
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "box_capture.h"
-#include "platform/dos.h"
 #include "screen_fixture.h"
 
 namespace ravo::test {
@@ -206,7 +205,6 @@ TEST_F(ConsoleTest, SetAttrChangesTheCurrentWindowOrTheDefaults) {
 
 TEST_F(ConsoleTest, ExplodeEffectWaitsThroughTheClock) {
     setenv("RAVO_TIME", "2024-01-01 10:00:00.00", 1);
-    dos_set_virtual_clock(true);
     dos_clock_init();
     auto now = [] {
         DosTime t = dos_gettime();
@@ -223,8 +221,8 @@ TEST_F(ConsoleTest, ExplodeEffectWaitsThroughTheClock) {
     wclose(exploding);
     EXPECT_GT(now(), opened);
     EXPECT_EQ(row_text(7), "");
-    dos_set_virtual_clock(false);
     unsetenv("RAVO_TIME");
+    dos_clock_init();
 }
 
 TEST_F(ConsoleTest, InvalidVideoModeIsATerminalError) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/config.h"
 #include "tui/console.h"
@@ -51,6 +52,7 @@ inline std::vector<uint8_t> page_copy() { return {video_page(), video_page() + k
 // The page as the user sees it at each "snap" of a key script.
 struct Snapshot {
     std::vector<uint8_t> page;
+    std::string topic;  // the current help topic
     uint8_t attr(int row, int column) const { return page[(row * 80 + column) * 2 + 1]; }
     std::string text(int row, int column, int count) const { return text_of(page.data(), row, column, count); }
     std::string row(int r) const { return trimmed(text(r, 0, 80)); }
@@ -65,6 +67,7 @@ protected:
         menus_reset();
         key_reset();
         settings_reset();
+        dos_set_virtual_clock(true);  // window effects take no real time
         msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
@@ -73,6 +76,7 @@ protected:
         key_reset();
         reset_box_presenter();
         graphics_screen_off();
+        dos_set_virtual_clock(false);
         if (script_) std::fclose(script_);
     }
 
@@ -82,7 +86,10 @@ protected:
         script_ = std::tmpfile();
         for (const std::string& line : lines) std::fprintf(script_, "%s\n", line.c_str());
         std::rewind(script_);
-        key_set_tutor_hook([this](std::string_view) { snaps.push_back(Snapshot{page_copy()}); });
+        key_set_tutor_hook([this](std::string_view) {
+            const char* topic = key_help_topic();
+            snaps.push_back(Snapshot{page_copy(), topic ? topic : ""});
+        });
         key_set_replay_file(script_);
         script_ = nullptr;  // the key reader closes it
     }

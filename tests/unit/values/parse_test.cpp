@@ -22,8 +22,8 @@ protected:
     }
     void use_units(uint16_t code) {
         reset_units();
-        put_u16(model().global, 310, code);
-        put_u16(model().global, 312, code);
+        put_u16(model().global, gcr::kUnits, code);
+        put_u16(model().global, gcr::kUnits2, code);
         select_units(code, code);
     }
     test::BoxCapture boxes;
