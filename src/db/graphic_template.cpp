@@ -11,11 +11,11 @@ namespace {
 // Colour of each drawing item in a new model; every item starts shown with
 // size text "10".
 constexpr uint8_t kItemColours[grec::kItemCount] = {
-    3,                                                              // 0
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14,                         // 1-10
-    14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,                     // 11-21
-    2, 1, 3, 7, 4, 4, 4, 3,                                         // 22-29
-    14, 14, 3,                                                      // 30-32
+    3,                                                               // 0
+    14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,  // 1-16
+    14, 14, 14, 14, 14,                                              // 17-21
+    2, 1, 3, 7, 4, 4, 4, 3,                                          // 22-29
+    14, 14, 3,                                                       // 30-32
 };
 
 struct RealDefault {

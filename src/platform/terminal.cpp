@@ -560,8 +560,8 @@ private:
         if (small_shown_) return;
         char text[160];
         std::snprintf(text, sizeof text,
-                      "\x1b[0m\x1b[2J\x1b[H\x1b[?25lravo needs a terminal of at least %d x %d;"
-                      " this one is %d x %d. Please enlarge it.",
+                      "\x1b[0m\x1b[2J\x1b[H\x1b[?25lravo needs a terminal of at least %d x %d.\r\n"
+                      "This one is %d x %d: please enlarge it.",
                       kScreenCols, kScreenRows, cols_, rows_);
         write_text(text);
         small_shown_ = true;

@@ -136,6 +136,23 @@ run chain_unnamed "Q"
 expect_status 7
 expect_file kiln.args "1|                    |"
 
+# A model named on the command line is opened when its .dbs file exists: the
+# opening stamps the file with the base name and the date. A name given with
+# its extension names another file, so nothing is opened.
+for dir in model_named model_with_extension; do
+    mkdir -p "$work/$dir"
+    head -c 3840 /dev/zero >"$work/$dir/plant.dbs"  # an empty model: no data blocks
+done
+run model_named "Q" plant
+expect_status 0
+[ "$(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs" | tr -s ' ')" = " p l a n t \0" ] ||
+    fail "base name not stamped: $(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs")"
+[ "$(dd if="$work/$cur/plant.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
+    fail "date of opening not stamped"
+run model_with_extension "Q" plant.dbs
+expect_status 0
+cmp -s "$work/$cur/plant.dbs" <(head -c 3840 /dev/zero) || fail "plant.dbs was opened"
+
 # Without the component library the program leaves straight after start-up.
 mkdir -p "$work/no_library/bin"
 cp "$ravo" "$work/no_library/bin/ravo"

@@ -1,4 +1,5 @@
 // Rows, the free list, kind lists, named rows, line walking and base names.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>

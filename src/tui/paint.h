@@ -1,0 +1,25 @@
+// The model listing on the main screen: one painted row per model line
+// between the first and last listing rows, under a column header.
+#pragma once
+
+namespace ravo {
+
+// Draws line `line` of the model if it is on the screen, in the current
+// writing attribute.
+void paint_row(int line);
+// The same with the writing attribute set to the reverse of the work
+// attribute (the current line); the attribute is restored afterwards.
+void paint_row_highlighted(int line);
+
+// Copies the six-character label of attached row `row` into `label` (at
+// least 7 bytes) and returns the row's kind; an unknown row leaves "".
+int row_label(int row, char* label);
+
+// Redraws the whole listing, highlighting the lines from ... to (from = 1 and
+// to = 0 highlight nothing).
+void repaint_listing(int from, int to);
+
+// Back to the start (tests).
+void paint_reset();
+
+}  // namespace ravo
