@@ -28,5 +28,14 @@ ravo_generator(genlib)
 ravo_generate(genlib flexaris.lib
   ${CMAKE_SOURCE_DIR}/data/pipe_dimensions.tsv ${CMAKE_SOURCE_DIR}/data/materials.tsv)
 
+ravo_generator(genhelp)
+# The help viewer's text file and topic index, both from one help source.
+add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx
+  COMMAND genhelp ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx
+    ${CMAKE_SOURCE_DIR}/data/help/flexaris.txt
+  DEPENDS genhelp ${CMAKE_SOURCE_DIR}/data/help/flexaris.txt
+  COMMENT "Generating flexaris.hlp and flexaris.ndx")
+list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
+
 add_custom_target(ravo_data ALL DEPENDS ${RAVO_DATA_OUTPUTS})
 add_dependencies(ravo ravo_data)

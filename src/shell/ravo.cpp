@@ -22,6 +22,7 @@
 #include "shell/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
+#include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
 #include "tui/message.h"
@@ -53,8 +54,6 @@ constexpr unsigned kLastColumnDefault = 12;
 
 struct Shell {
     bool quit = false;
-    std::string help_text_file;   // flexaris.hlp as found, for the help viewer
-    std::string help_index_file;  // flexaris.ndx
 };
 
 Shell& shell() {
@@ -235,8 +234,8 @@ void start_up(int argc, char** argv) {
     show_title_screen();
     mouse_start();
     fkey_set(key::F1, msg_text(kMsgHelpKey));
-    shell().help_text_file = product_file("flexaris.hlp");
-    shell().help_index_file = product_file("flexaris.ndx");
+    help_open(product_file("flexaris.hlp").c_str(), product_file("flexaris.ndx").c_str());
+    help_hook(help_show);
 
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());

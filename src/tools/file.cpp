@@ -1,0 +1,157 @@
+#include "tools/file.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "db/bytes.h"
+#include "db/dbio.h"
+#include "db/dbm.h"
+#include "db/model.h"
+#include "platform/dos.h"
+#include "shell/program.h"
+#include "tui/GETS.h"
+#include "tui/console.h"
+#include "tui/fkey.h"
+#include "tui/get_fnam.h"
+#include "tui/keys.h"
+#include "tui/message.h"
+#include "tui/msgbox.h"
+#include "tui/paint.h"
+#include "tui/valids.h"
+#include "values/encode.h"
+
+namespace ravo {
+namespace {
+
+constexpr uint16_t kMsgSaveName = 11212;
+constexpr uint16_t kMsgOverwrite = 11213;
+constexpr uint16_t kMsgTooManyLines = 11214;
+
+constexpr uint16_t kEnglish = 1;
+constexpr uint16_t kSi = 3;
+
+struct FileState {
+    std::function<void()> graphics_release;
+};
+
+FileState& state() {
+    static FileState s;
+    return s;
+}
+
+using NameBuffer = char[kModelNameLength + 1];
+
+std::string trim_right(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// The one-key answer after the question on the menu row: true for yes.
+// A typed Y or N answers; Enter, Backspace and the cursor keys take the
+// shown Y; Escape is no; any other key asks again.
+bool ask_overwrite() {
+    const char* question = msg_text(kMsgOverwrite);
+    scr_clearrow(kMenuRow);
+    atsay(kMenuRow, 0, question);
+    for (;;) {
+        char answer[2] = "Y";
+        wgotoxy(kMenuRow, static_cast<int>(std::strlen(question)));
+        const int key = prompt_get(answer, "@");
+        switch (key) {
+            case key::Escape: return false;
+            case key::Enter:
+            case key::Backspace:
+            case key::Home:
+            case key::Up:
+            case key::PgUp:
+            case key::Left:
+            case key::Right:
+            case key::End:
+            case key::Down:
+            case key::PgDn: return true;
+            case key::Typed: {
+                const int c = std::toupper(static_cast<unsigned char>(answer[0]));
+                if (c == 'Y') return true;
+                if (c == 'N') return false;
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void save_model() {
+    NameBuffer name;
+    std::snprintf(name, sizeof name, "%s", model_name().c_str());
+    scr_clearrow(kMenuRow);
+    prompt_field(kMenuRow, 0, msg_text(kMsgSaveName), name);
+    if (form_read(check_model_name) == key::Escape) return;
+
+    const std::string base = trim_right(name);
+    if (dos_exists(base + ".dbs") && !ask_overwrite()) return;
+    wait_on();
+    set_model_name(base);
+    db_save(base, true);
+}
+
+// One unit table from its code in the global control record; a code that
+// is neither English nor SI is reported and leaves the table as it was.
+uint16_t checked_units(int offset, int error_number, uint16_t current) {
+    const uint16_t code = get_u16(model().global, static_cast<size_t>(offset));
+    if (code == kEnglish || code == kSi) return code;
+    internal_error("file", error_number);
+    return current;
+}
+
+void select_model_units() {
+    const uint16_t first = checked_units(gcr::kUnits, 113, selected_units(0));
+    const uint16_t second = checked_units(gcr::kUnits2, 126, selected_units(1));
+    select_units(first, second);
+}
+
+// Ends the program the way Ctrl-Break does: nothing saved, nothing chained.
+void end_program() {
+    dos_raise_break();
+    dos_check_break();
+}
+
+int retrieve_model() {
+    NameBuffer name;
+    std::memset(name, ' ', kModelNameLength);
+    name[kModelNameLength] = '\0';
+    if (get_fnam(name, filter_dbs) == key::Escape) return 0;
+    if (char* point = std::strchr(name, '.')) *point = '\0';
+    const std::string base = trim_right(name);
+    if (base.empty() || base.find_first_not_of(' ') == std::string::npos) return 0;
+
+    wait_on();
+    if (db_open(base) != 0) return 0;  // the error has been shown
+    set_model_name(base);
+    if (state().graphics_release) state().graphics_release();
+
+    if (line_count() > kLineLimit) {
+        note_box("%s %d", msg_text(kMsgTooManyLines), kLineLimit);
+        end_program();
+        return 1;
+    }
+    select_model_units();
+    repaint_listing(1, 0);
+    return 1;
+}
+
+}  // namespace
+
+int file_menu(MenuEntry* pulldown) {
+    switch (std::toupper(static_cast<unsigned char>(menu_letter(pulldown)))) {
+        case 'S': save_model(); return 0;
+        case 'R': return retrieve_model();
+        default: internal_error("file", 190); return 0;
+    }
+}
+
+void set_graphics_release(std::function<void()> release) { state().graphics_release = std::move(release); }
+
+void file_reset() { state() = FileState{}; }
+
+}  // namespace ravo
