@@ -105,8 +105,8 @@ std::string tnf_comment_text(std::string_view line) {
     return std::string(line.substr(std::min(pos, line.size())));
 }
 
-bool tnf_read_line(FILE* file, std::string& line) {
-    line.clear();
+bool tnf_read_line(FILE* file, char* buffer) {
+    int length = 0;
     int c = std::getc(file);
     if (c == EOF) return false;
     for (;; c = std::getc(file)) {
@@ -116,8 +116,8 @@ bool tnf_read_line(FILE* file, std::string& line) {
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
-        line.push_back(static_cast<char>(c));
-        if (static_cast<int>(line.size()) < kTnfLineMax) continue;
+        buffer[length++] = static_cast<char>(c);
+        if (length < kTnfLineMax) continue;
         // A full line: its line break, if it comes next, still belongs to it;
         // anything else starts the next line.
         long mark = std::ftell(file);
@@ -126,7 +126,7 @@ bool tnf_read_line(FILE* file, std::string& line) {
         if (next != '\n' && next != EOF && mark >= 0) std::fseek(file, mark, SEEK_SET);
         break;
     }
-    line.resize(std::min(line.size(), line.find('\0')));
+    buffer[length] = '\0';
     return true;
 }
 

@@ -50,10 +50,11 @@ std::string tnf_keyword(std::string_view line);
 std::string tnf_title_text(std::string_view line);
 std::string tnf_comment_text(std::string_view line);
 
-// Reads the next line of at most kTnfLineMax characters into `line`, without
-// its line end (LF or CR LF); the rest of a longer line comes as the next
-// line, and a line ends at a NUL byte as well. False at the end of the file.
-bool tnf_read_line(FILE* file, std::string& line);
+// Reads the next line of at most kTnfLineMax characters into `buffer` (at
+// least kTnfLineMax + 1 bytes) as a NUL-terminated text without its line end
+// (LF or CR LF); the rest of a longer line comes as the next line, and a NUL
+// byte in the file ends the text early. False at the end of the file.
+bool tnf_read_line(FILE* file, char* buffer);
 
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);

@@ -393,72 +393,37 @@ void pass2(Import& im, const std::string& keyword, std::string_view line) {
 
 // ---- pass 3: element records ---------------------------------------------
 
-// Fills a new row from its record; `row` is already on its host line.
+// Fills a new row from its record; the row is already on its host line.
 using Fill = void (*)(int row, std::string_view line);
 
-// The fields after the point name and position, as an element record lists
-// them, written back into the row once the record has been split.
-struct Binding {
-    std::string (*get)(uint8_t*);
-    void (*set)(uint8_t*, const std::string&);
-    int width;
-};
-
-void read_into(uint8_t* p, std::string_view line, bool positioned, std::initializer_list<Binding> b) {
+// The value fields of an element record, after its point name and (where
+// the record has one) its position: each field starts blank, or with the
+// default given, and keeps it when the record has no token for it.
+Fields element_values(std::string_view line, bool positioned, std::vector<TnfField> values) {
     Fields f = fields_of({kPointWidth});
     if (positioned) f.push_back(tnf_field(kPositionWidth));
-    for (const Binding& x : b) f.push_back(tnf_field(x.width, x.get(p)));
+    const size_t skip = f.size();
+    f.insert(f.end(), values.begin(), values.end());
     tnf_split(line, f);
-    size_t i = f.size() - b.size();
-    for (const Binding& x : b) x.set(p, f[i++].text);
+    return Fields(f.begin() + static_cast<long>(skip), f.end());
 }
 
-#define RAVO_TEXT(View, getter, setter, width)                                    \
-    Binding {                                                                     \
-        [](uint8_t* p) { return View(p).getter; },                                \
-            [](uint8_t* p, const std::string& t) { View(p).setter(t); }, width    \
-    }
-
-#define RAVO_SUB(View, row_of, index)                                                    \
-    Binding {                                                                            \
-        [](uint8_t* p) { return sub_value(View(p).row_of(), index); },                   \
-            [](uint8_t* p, const std::string& t) { set_sub_value(View(p).row_of(), index, t); }, \
-            kValue                                                                       \
-    }
+Fields blank_values(std::string_view line, bool positioned, int count) {
+    return element_values(line, positioned, Fields(static_cast<size_t>(count), tnf_field(kValue)));
+}
 
 void fill_anchor(int n, std::string_view line) {
-    uint8_t* p = db_ptr(n);
-    Anchor a(p);
+    Anchor a(db_ptr(n));
     a.set_kind(kAnchorRow);
     for (int i = 0; i < 6; ++i) a.set_value(i, "");
     for (int t = 0; t < 3; ++t) a.set_table_row(t, new_sub_row(kTableRow, 6));
-    Fields f = fields_of({kPointWidth, kPositionWidth});
-    for (int i = 0; i < 24; ++i) f.push_back(tnf_field(kValue));
-    f.push_back(tnf_field(kValue));
-    tnf_split(line, f);
-    for (int i = 0; i < 6; ++i) a.set_value(i, f[2 + i].text);
+    const Fields f = blank_values(line, true, 6 + 18 + 1);
+    for (int i = 0; i < 6; ++i) a.set_value(i, f[i].text);
     for (int t = 0; t < 3; ++t)
-        for (int i = 0; i < 6; ++i) set_sub_value(a.table_row(t), i, f[8 + 6 * t + i].text);
-    const bool free_y = equal_nocase(tnf_trim(f[26].text).c_str(), std::string(kTnfFreeY).c_str());
+        for (int i = 0; i < 6; ++i) set_sub_value(a.table_row(t), i, f[6 + 6 * t + i].text);
+    const bool free_y = equal_nocase(tnf_trim(f[24].text).c_str(), std::string(kTnfFreeY).c_str());
     a.set_flags(free_y ? a.flags() | kAnchorFreeY : a.flags() & ~kAnchorFreeY);
 }
-
-// Support values 1 to 3, direction cosines and detail values.
-constexpr Binding kSupportValue[] = {
-    RAVO_TEXT(Support, value(0), set_value(0, t), kValue),
-    RAVO_TEXT(Support, value(1), set_value(1, t), kValue),
-    RAVO_TEXT(Support, value(2), set_value(2, t), kValue),
-};
-constexpr Binding kCosine[] = {
-    RAVO_TEXT(Support, cosine(0), set_cosine(0, t), kValue),
-    RAVO_TEXT(Support, cosine(1), set_cosine(1, t), kValue),
-    RAVO_TEXT(Support, cosine(2), set_cosine(2, t), kValue),
-};
-constexpr Binding kDetail[] = {
-    RAVO_SUB(Support, detail_row, 0),
-    RAVO_SUB(Support, detail_row, 1),
-    RAVO_SUB(Support, detail_row, 2),
-};
 
 int direction_code(const std::string& word) {
     const std::string w = tnf_trim(word);
@@ -467,9 +432,12 @@ int direction_code(const std::string& word) {
     return 4;
 }
 
+void set_cosines(Support& s, const Fields& f, size_t from) {
+    for (int i = 0; i < 3; ++i) s.set_cosine(i, f[from + static_cast<size_t>(i)].text);
+}
+
 void fill_support(int n, std::string_view line, int type) {
-    uint8_t* p = db_ptr(n);
-    Support s(p);
+    Support s(db_ptr(n));
     s.set_kind(kSupportRow);
     s.set_type(type);
     s.set_detail_row(new_sub_row(kDetailRow, 3));
@@ -478,87 +446,91 @@ void fill_support(int n, std::string_view line, int type) {
         s.set_value(i, "");
         s.set_cosine(i, "");
     }
-    const Binding* v = kSupportValue;
-    const Binding* c = kCosine;
+    const int detail = s.detail_row();
     switch (type) {
-        case kRigid: read_into(p, line, true, {v[2]}); break;
-        case kSpring: read_into(p, line, true, {v[0], v[1]}); break;
-        case kConstant: read_into(p, line, true, {v[1]}); break;
-        case kSnubber:
-        case kRotation: read_into(p, line, true, {v[0], c[0], c[1], c[2]}); break;
-        case kInclined: read_into(p, line, true, {v[0], v[1], v[2], c[0], c[1], c[2]}); break;
-        case kOneWay: {
-            Fields f = fields_of({kPointWidth, kPositionWidth, kDirectionWidth, kValue});
-            tnf_split(line, f);
-            s.set_direction(direction_code(f[2].text));
-            set_sub_value(s.detail_row(), 0, f[3].text);
+        case kRigid: s.set_value(2, blank_values(line, true, 1)[0].text); break;
+        case kSpring: {
+            const Fields f = blank_values(line, true, 2);
+            s.set_value(0, f[0].text);
+            s.set_value(1, f[1].text);
             break;
         }
-        case kLimitStop:
+        case kConstant: s.set_value(1, blank_values(line, true, 1)[0].text); break;
+        case kSnubber:
+        case kRotation: {
+            const Fields f = blank_values(line, true, 4);
+            s.set_value(0, f[0].text);
+            set_cosines(s, f, 1);
+            break;
+        }
+        case kInclined: {
+            const Fields f = blank_values(line, true, 6);
+            for (int i = 0; i < 3; ++i) s.set_value(i, f[static_cast<size_t>(i)].text);
+            set_cosines(s, f, 3);
+            break;
+        }
+        case kOneWay: {
+            const Fields f = element_values(line, true, {tnf_field(kDirectionWidth), tnf_field(kValue)});
+            s.set_direction(direction_code(f[0].text));
+            set_sub_value(detail, 0, f[1].text);
+            break;
+        }
+        case kLimitStop: {
             // An axis written as "0 1 0" splits into the three cosines.
-            read_into(p, line, true, {v[0], kDetail[1], kDetail[2], kDetail[0], c[0], c[1], c[2]});
+            const Fields f = blank_values(line, true, 7);
+            s.set_value(0, f[0].text);
+            set_sub_value(detail, 1, f[1].text);
+            set_sub_value(detail, 2, f[2].text);
+            set_sub_value(detail, 0, f[3].text);
+            set_cosines(s, f, 4);
             s.set_direction(4);
             break;
-        default: read_into(p, line, true, {}); break;  // position only
+        }
+        default: break;  // hanger, guide, line stop: position only
     }
 }
 
 void fill_sif(int n, std::string_view line) {
     Sif s(db_ptr(n));
     s.set_kind(kSifRow);
-    s.set_value(0, "1.00");
-    s.set_value(1, "1.00");
-    s.set_value(2, "");
-    read_into(s.bytes(), line, false,
-              {RAVO_TEXT(Sif, value(0), set_value(0, t), kValue),
-               RAVO_TEXT(Sif, value(1), set_value(1, t), kValue),
-               RAVO_TEXT(Sif, value(2), set_value(2, t), kValue)});
+    const Fields f = element_values(
+        line, false, {tnf_field(kValue, "1.00"), tnf_field(kValue, "1.00"), tnf_field(kValue)});
+    for (int i = 0; i < 3; ++i) s.set_value(i, f[static_cast<size_t>(i)].text);
 }
 
 void fill_weight(int n, std::string_view line) {
     Weight w(db_ptr(n));
     w.set_kind(kWeightRow);
-    w.set_weight("");
-    read_into(w.bytes(), line, true, {RAVO_TEXT(Weight, weight(), set_weight(t), kValue)});
+    w.set_weight(blank_values(line, true, 1)[0].text);
 }
 
 void fill_mass(int n, std::string_view line) {
     Mass m(db_ptr(n));
     m.set_kind(kMassRow);
-    m.set_mass("");
-    read_into(m.bytes(), line, true, {RAVO_TEXT(Mass, mass(), set_mass(t), kValue)});
+    m.set_mass(blank_values(line, true, 1)[0].text);
 }
 
 void fill_cut(int n, std::string_view line) {
     Cut c(db_ptr(n));
     c.set_kind(kCutRow);
-    c.set_cut("");
-    read_into(c.bytes(), line, false, {RAVO_TEXT(Cut, cut(), set_cut(t), kValue)});
+    c.set_cut(blank_values(line, false, 1)[0].text);
 }
 
 void fill_force(int n, std::string_view line) {
-    Forces f(db_ptr(n));
-    f.set_kind(kForcesRow);
-    for (int i = 0; i < 6; ++i) f.set_value(i, "");
-    read_into(f.bytes(), line, true,
-              {RAVO_TEXT(Forces, value(0), set_value(0, t), kValue),
-               RAVO_TEXT(Forces, value(1), set_value(1, t), kValue),
-               RAVO_TEXT(Forces, value(2), set_value(2, t), kValue),
-               RAVO_TEXT(Forces, value(3), set_value(3, t), kValue),
-               RAVO_TEXT(Forces, value(4), set_value(4, t), kValue),
-               RAVO_TEXT(Forces, value(5), set_value(5, t), kValue)});
+    Forces forces(db_ptr(n));
+    forces.set_kind(kForcesRow);
+    const Fields f = blank_values(line, true, 6);
+    for (int i = 0; i < 6; ++i) forces.set_value(i, f[static_cast<size_t>(i)].text);
 }
 
 void fill_valve(int n, std::string_view line) {
     Valve v(db_ptr(n));
     v.set_kind(kValveRow);
-    v.set_short_value("");
-    v.set_value(0, "");
-    v.set_value(1, "");
-    read_into(v.bytes(), line, false,
-              {RAVO_TEXT(Valve, short_value(), set_short_value(t), kShortWidth),
-               RAVO_TEXT(Valve, value(0), set_value(0, t), kValue),
-               RAVO_TEXT(Valve, value(1), set_value(1, t), kValue)});
+    const Fields f =
+        element_values(line, false, {tnf_field(kShortWidth), tnf_field(kValue), tnf_field(kValue)});
+    v.set_short_value(f[0].text);
+    v.set_value(0, f[1].text);
+    v.set_value(1, f[2].text);
 }
 
 int flange_type(const std::string& word) {
@@ -571,22 +543,21 @@ void fill_flange(int n, std::string_view line) {
     Flange fl(db_ptr(n));
     fl.set_kind(kFlangeRow);
     fl.set_type(1);
-    fl.set_short_value("");
     for (int i = 0; i < 3; ++i) fl.set_value(i, "");
-    Fields f = fields_of({kPointWidth, kPositionWidth, kFlangeTypeWidth, kShortWidth, kValue, kValue});
-    tnf_split(line, f);
-    fl.set_short_value(f[3].text);
-    fl.set_value(0, f[4].text);
-    fl.set_value(2, f[5].text);
-    fl.set_type(flange_type(f[2].text));
+    const Fields f = element_values(line, true,
+                                    {tnf_field(kFlangeTypeWidth), tnf_field(kShortWidth),
+                                     tnf_field(kValue), tnf_field(kValue)});
+    fl.set_short_value(f[1].text);
+    fl.set_value(0, f[2].text);
+    fl.set_value(2, f[3].text);
+    fl.set_type(flange_type(f[0].text));
 }
 
 void fill_reducer(int n, std::string_view line) {
     Reducer r(db_ptr(n));
     r.set_kind(kReducerRow);
     r.set_marker(1);
-    r.set_value("");
-    read_into(r.bytes(), line, false, {RAVO_TEXT(Reducer, value(), set_value(t), kValue)});
+    r.set_value(blank_values(line, false, 1)[0].text);
 }
 
 void fill_bellow(int n, std::string_view line) {
@@ -594,12 +565,11 @@ void fill_bellow(int n, std::string_view line) {
     b.set_kind(kBellowRow);
     for (int i = 0; i < 3; ++i) b.set_value(i, "");
     b.set_detail_row(new_sub_row(kDetailRow, 6));
-    read_into(b.bytes(), line, false,
-              {RAVO_TEXT(Bellow, value(0), set_value(0, t), kValue),
-               RAVO_TEXT(Bellow, value(2), set_value(2, t), kValue),
-               RAVO_SUB(Bellow, detail_row, 0), RAVO_SUB(Bellow, detail_row, 1),
-               RAVO_SUB(Bellow, detail_row, 4), RAVO_SUB(Bellow, detail_row, 2),
-               RAVO_SUB(Bellow, detail_row, 5), RAVO_SUB(Bellow, detail_row, 3)});
+    const Fields f = blank_values(line, false, 8);
+    b.set_value(0, f[0].text);
+    b.set_value(2, f[1].text);
+    constexpr int kDetailOrder[] = {0, 1, 4, 2, 5, 3};
+    for (size_t i = 0; i < 6; ++i) set_sub_value(b.detail_row(), kDetailOrder[i], f[2 + i].text);
 }
 
 // Types 1 to 5 are told by the word they begin with; anything else,
@@ -614,15 +584,15 @@ void fill_tee(int n, std::string_view line) {
     Tee t(db_ptr(n));
     t.set_kind(kTeeRow);
     t.set_type(kTeeOther);
-    Fields f = fields_of({kPointWidth, kTeeTypeWidth, kValue, kValue});
-    tnf_split(line, f);
-    const int type = tee_type(f[1].text);
+    const Fields f = element_values(line, false,
+                                    {tnf_field(kTeeTypeWidth), tnf_field(kValue), tnf_field(kValue)});
+    const int type = tee_type(f[0].text);
     t.set_type(type);
     t.set_value(0, "");
     t.set_value(1, "");
-    if (type == kTeeOther || type == kTeeReinforced) t.set_value(0, f[2].text);
-    if (type == kTeeOther) t.set_value(1, f[3].text);
-    if (type == kTeeExtruded) t.set_value(1, f[2].text);
+    if (type == kTeeOther || type == kTeeReinforced) t.set_value(0, f[1].text);
+    if (type == kTeeOther) t.set_value(1, f[2].text);
+    if (type == kTeeExtruded) t.set_value(1, f[1].text);
 }
 
 template <int Type>

@@ -1,10 +1,8 @@
 #include "shell/ravo.h"
 
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +11,7 @@
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "interchange/interchange.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -20,6 +19,9 @@
 #include "shell/debug.h"
 #include "shell/pathname.h"
 #include "shell/program.h"
+#include "tools/config.h"
+#include "tools/file.h"
+#include "tools/utility.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/help.h"
@@ -27,6 +29,7 @@
 #include "tui/mainmenu.h"
 #include "tui/message.h"
 #include "tui/mouse.h"
+#include "tui/paint.h"
 #include "tui/msgbox.h"
 
 namespace ravo {
@@ -61,6 +64,11 @@ Shell& shell() {
     return state;
 }
 
+std::string trimmed(std::string_view text) {
+    size_t end = text.find_last_not_of(' ');
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 void print_usage(FILE* out) {
     std::fprintf(out,
                  "usage: ravo [--help] [--version] [model] [-switch ...]\n"
@@ -79,8 +87,8 @@ int platform_options(int argc, char** argv) {
             return 0;
         }
         if (word == "--version") {
-            std::printf("ravo (%.*s) %s\n", static_cast<int>(kProductName.size()),
-                        kProductName.data(), std::string(kVersionText.substr(0, 4)).c_str());
+            std::printf("ravo (%s) %s\n", std::string(kProductName).c_str(),
+                        trimmed(kVersionText).c_str());
             return 0;
         }
         std::fprintf(stderr, "ravo: unknown option %s\n", argv[i]);
@@ -88,11 +96,6 @@ int platform_options(int argc, char** argv) {
         return 2;
     }
     return -1;
-}
-
-std::string trimmed(std::string_view text) {
-    size_t end = text.find_last_not_of(' ');
-    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
 // "Flexaris Version 4.40" and a closing notice. The text is fixed: a
@@ -120,14 +123,23 @@ std::string sign_off_line() {
     sign_off(status);
 }
 
+// Every file kept open across commands: the trace stream, the key log and
+// replay files, the help text. Buffers are written out before the program
+// image is replaced.
+void close_files() {
+    close_trace_stream();
+    key_close_log();
+    key_stop_replay();
+    help_reset();
+    std::fflush(nullptr);
+}
+
 [[noreturn]] void normal_exit() {
     if (lib_is_open()) lib_close();
     mouse_stop();
     wcloseall();
     scr_clear();
-    close_trace_stream();
-    key_close_log();
-    std::fflush(nullptr);
+    close_files();
     cur_set(0, 0);
 
     // The sibling program takes over with the model name as its one
@@ -168,7 +180,8 @@ void show_title_screen() {
     title_text(10, 33, kProductName);
     title_text(11, 30, "Version");
     title_text(11, 39, kVersionText);
-    for (int line = 0; line < 3; ++line) title_text(12 + line, kTitleColumn, msg_text(kMsgNotice + line));
+    for (int line = 0; line < 3; ++line)
+        title_text(12 + line, kTitleColumn, msg_text(static_cast<uint16_t>(kMsgNotice + line)));
     title_text(16, kTitleColumn, msg_text(kMsgTitleLine));
     const std::string company = trimmed(settings().company_name);
     title_text(17, (75 - static_cast<int>(company.size())) / 2, company);
@@ -178,6 +191,15 @@ void show_title_screen() {
     for (size_t i = 0; i < headings.size(); ++i)
         headings[i] = msg_text(static_cast<uint16_t>(kMsgFirstHeading + i));
 }
+
+// The pulldown of the bar's current item, which tells a handler what was chosen.
+MenuEntry* chosen_pulldown() { return menu_pulldown(main_menu_table()); }
+
+void export_entry() { export_command(menu_letter(chosen_pulldown())); }
+void import_entry() { import_command(menu_letter(chosen_pulldown())); }
+void file_entry() { file_menu(chosen_pulldown()); }
+void config_entry() { config_menu(chosen_pulldown()); }
+void utility_entry() { utility_menu(chosen_pulldown()); }
 
 // The commands that later parts of the program will provide.
 void command_not_available() { note_box("%s", msg_text(kMsgNotAvailable)); }
@@ -190,12 +212,12 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {'E', command_not_available},  // Export submenu
-    {'I', command_not_available},  // Import submenu
+    {'E', export_entry},           // Export submenu
+    {'I', import_entry},           // Import submenu
     {'G', command_not_available},  // the graphic command
-    {'F', command_not_available},  // File menu
-    {'C', command_not_available},  // Config menu
-    {'U', command_not_available},  // Utility menu
+    {'F', file_entry},             // File menu
+    {'C', config_entry},           // Config menu
+    {'U', utility_entry},          // Utility menu
     {'Q', quit_command},
 };
 
@@ -237,6 +259,7 @@ void start_up(int argc, char** argv) {
     help_open(product_file("flexaris.hlp").c_str(), product_file("flexaris.ndx").c_str());
     help_hook(help_show);
 
+    set_listing_repaint(repaint_listing);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();

@@ -123,7 +123,7 @@ int retrieve_model() {
     if (get_fnam(name, filter_dbs) == key::Escape) return 0;
     if (char* point = std::strchr(name, '.')) *point = '\0';
     const std::string base = trim_right(name);
-    if (base.empty() || base.find_first_not_of(' ') == std::string::npos) return 0;
+    if (base.empty()) return 0;
 
     wait_on();
     if (db_open(base) != 0) return 0;  // the error has been shown

@@ -28,6 +28,7 @@ keys() {
             Enter) echo 13 ;;
             Left) echo 331 ;;
             Right) echo 333 ;;
+            F1) echo 315 ;;
             ?) printf '%d\n' "'$k" ;;
             *) echo "unknown key $k" >&2; exit 2 ;;
         esac
@@ -108,13 +109,27 @@ run escape "Esc Esc Q"
 expect_status 0
 expect_file out "$sign_off"
 
-# Every command of the bar that is still to come says so and returns to the menu.
+# Each letter of the bar reaches its command, which returns to the menu; the
+# graphic command is still to come and says so. Spare Escapes back out of
+# whatever a command shows and are harmless in the menu. The Utility keys
+# choose the report viewer, as its first item starts a command interpreter.
+declare -A command_keys=([E]="E Enter" [I]="I Enter" [G]="G" [F]="F Enter" [C]="C Enter" [U]="U E")
 for letter in E I G F C U; do
-    run "command_$letter" "$letter Enter Esc Q"
+    run "command_$letter" "${command_keys[$letter]} Esc Esc Esc Q"
     expect_status 0
-    expect_line_in err "ravo: note: $(msg 12300)"
     expect_file out "$sign_off"
+    if [ "$letter" = G ]; then
+        expect_line_in err "ravo: note: $(msg 12300)"
+    elif grep -qF "$(msg 12300)" "$work/$cur/err"; then
+        fail "the command was not run"
+    fi
 done
+
+# The help key shows the page of the highlighted item from the help files.
+run help "F1"
+expect_status 3
+grep -qF " HELP " "$work/$cur/screen.txt" || fail "no help window"
+grep -qF "Sorry, no help available." "$work/$cur/screen.txt" && fail "the help files were not opened"
 
 # A switch on the command line goes through the switch interpreter.
 run bad_switch "Esc Q" -nosuch
@@ -162,6 +177,19 @@ expect_status 0
 expect_file out "$sign_off"
 expect_line_in err "ravo: error: $(msg 1120)"
 grep -qF "$(msg 14130)" "$work/$cur/screen.txt" && fail "the main menu was shown"
+
+# The platform options end the program before any start-up step.
+run version "" --version
+expect_status 0
+expect_file out "ravo (Flexaris) 4.40"
+run help_option "" -nosuch --help
+expect_status 0
+expect_file err ""
+[ "$(head -n 1 "$work/$cur/out")" = "usage: ravo [--help] [--version] [model] [-switch ...]" ] ||
+    fail "no usage: $(cat "$work/$cur/out")"
+run unknown_option "" --frobnicate
+expect_status 2
+[ "$(head -n 1 "$work/$cur/err")" = "ravo: unknown option --frobnicate" ] || fail "no complaint"
 
 # When the scripted input ends the program leaves as on Ctrl-Break.
 run input_end ""

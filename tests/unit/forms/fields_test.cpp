@@ -213,7 +213,7 @@ TEST_F(FieldsTest, FormMovesBetweenFieldsByKey) {
         {"up wraps from first to last", {key::Up}, 3},
         {"end", {key::End}, 3},
         {"home", {key::End, key::Home}, 1},
-        {"enabled function key stays", {key::Down, key::F10 - 3}, 2},
+        {"enabled function key stays", {key::Down, key::F7}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

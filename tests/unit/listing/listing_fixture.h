@@ -69,7 +69,7 @@ protected:
         set_listing_repaint({});
         msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
-        vid_init(0);
+        vid_init(0);  // installs the window presenter: collect the boxes instead
         set_box_presenter([this](const Box& b) { boxes.boxes.push_back(b); });
         display_set_input_end_handler([] { throw ProgramEnded("input ended"); });
         dos_set_break_handler([] { throw ProgramEnded("emergency exit"); });
