@@ -25,7 +25,9 @@ namespace {
 constexpr uint16_t kMsgCannotCreate = 1050;
 constexpr uint16_t kMsgCannotOpen = 1051;
 constexpr uint16_t kMsgDamaged = 1052;
-constexpr uint16_t kMsgCentury = 12300;
+constexpr uint16_t kMsgClockDate = 12300;
+constexpr int kFirstClockYear = 1980;
+constexpr int kLastClockYear = 2099;
 
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 constexpr int kGraphicSwitches[] = {270, 300};  // graphic record bytes a new model clears
@@ -481,7 +483,11 @@ void db_new(std::string_view name) {
     for (int offset : {gcr::kCreatedTime, gcr::kOpenedTime, gcr::kSavedTime}) put_stamp(t, offset, now);
     put_stamp(t, gcr::kUseDays, "00/00/00");
     put_stamp(t, gcr::kUseTime, "00:00:00.00");
-    if (date.year / 100 != 19) warn_box("%s", msg_text(kMsgCentury));
+    // The stamps keep a two-digit year. A date outside the range a PC clock
+    // can hold means the clock is wrong; a correct clock after 1999 is no
+    // reason to warn on every new model.
+    if (date.year < kFirstClockYear || date.year > kLastClockYear)
+        warn_box("%s", msg_text(kMsgClockDate));
 
     Model& m = model();
     std::memcpy(m.global, t, kGlobalRecordSize);

@@ -168,10 +168,9 @@ vec3 middle_point(const vec3& t, const vec3& centre, double r) {
 
 double bend_radius(int line) {
     uint8_t* bytes = line_bytes(line);
-    uint8_t* radius_row =
-        bytes && bytes[0] == kBendPointLine
-            ? row_of_kind(BendPointLineRow(bytes).radius_row(), kBendRadiusRow)
-            : nullptr;
+    uint8_t* radius_row = bytes && bytes[0] == kBendPointLine
+                              ? row_of_kind(BendPointLineRow(bytes).radius_row(), kBendRadiusRow)
+                              : nullptr;
     if (!radius_row) {
         internal_error("tangent", kErrBendRows);
         return kDefaultRadius;

@@ -35,8 +35,10 @@ bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == s
 // Outside diameter squared less inside diameter squared, in square inches.
 double ring(const PipeSection& section) {
     uint16_t error = 0;
-    const double outside = chtoinch(section.outside_diameter().c_str(), error) / unit_factor(kSectionLength);
-    const double wall = chtoinch(section.wall_thickness().c_str(), error) / unit_factor(kSectionLength);
+    const double outside =
+        chtoinch(section.outside_diameter().c_str(), error) / unit_factor(kSectionLength);
+    const double wall =
+        chtoinch(section.wall_thickness().c_str(), error) / unit_factor(kSectionLength);
     const double inside = outside + (-2.0) * wall;
     return outside * outside - inside * inside;
 }
@@ -62,7 +64,8 @@ bool density_of(const Material& material, double& density) {
         density = chtore(material.value(0).c_str(), error) / unit_factor(kDensity);
         return true;
     }
-    auto* record = static_cast<uint8_t*>(traced_calloc(1, kLibMaterialLength, "wh_check", __LINE__));
+    auto* record =
+        static_cast<uint8_t*>(traced_calloc(1, kLibMaterialLength, "wh_check", __LINE__));
     if (!record) {
         internal_error("wh_check", kErrWorkArea);
         return false;
@@ -90,7 +93,8 @@ bool reducer_weight(int line, char* destination) {
     if (!next_section) return false;
 
     vec3 along;
-    const double length = vdir3(row_point(row), pipe_end(next_bytes), along) / unit_factor(kModelLength);
+    const double length =
+        vdir3(row_point(row), pipe_end(next_bytes), along) / unit_factor(kModelLength);
     double density = 0.0;
     if (!density_of(Material(material), density)) return false;
     const double weight = (ring(PipeSection(next_section)) + ring(PipeSection(section))) * length *

@@ -29,10 +29,10 @@ constexpr uint16_t kMsgSameAsPrevious = 17100;
 constexpr uint16_t kMsgSameAsNext = 17101;
 
 // Internal errors of this module.
-constexpr int kErrColumn = 210;       // a cell beyond the last column
-constexpr int kErrLine = 211;         // the cursor outside the listing
-constexpr int kErrChainLink = 220;    // a same-name link to a line that is no point line
-constexpr int kErrChainOrder = 221;   // a same-name chain whose links disagree
+constexpr int kErrColumn = 210;         // a cell beyond the last column
+constexpr int kErrLine = 211;           // the cursor outside the listing
+constexpr int kErrChainLink = 220;      // a same-name link to a line that is no point line
+constexpr int kErrChainOrder = 221;     // a same-name chain whose links disagree
 constexpr int kErrNamedNonPoint = 222;  // a bend point line found by name
 
 // The sum of the changes of X, Y and Z beyond which the following lines are
@@ -75,9 +75,7 @@ void redraw_listing() {
     if (state().redraw_listing) state().redraw_listing();
 }
 
-bool is_blank(const std::string& text) {
-    return text.find_first_not_of(' ') == std::string::npos;
-}
+bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // A point is unnamed when its name is blank or begins with ".".
 bool unnamed(const std::string& name) { return is_blank(name) || name[0] == '.'; }
@@ -249,8 +247,8 @@ vec3 point_from_texts(const LineRow& row, const std::optional<vec3>& base) {
 }
 
 bool moved(const vec3& a, const vec3& b) {
-    const double change = std::fabs(double(a.x) - b.x) + std::fabs(double(a.y) - b.y) +
-                          std::fabs(double(a.z) - b.z);
+    const double change =
+        std::fabs(double(a.x) - b.x) + std::fabs(double(a.y) - b.y) + std::fabs(double(a.z) - b.z);
     return change > kChangeThreshold;
 }
 
@@ -353,8 +351,12 @@ void set_row_point(LineRow row, const vec3& p) {
     row.set_coord(2, p.z);
 }
 
-void set_line_redraw(std::function<void(int line)> redraw) { state().redraw_line = std::move(redraw); }
-void set_listing_redraw(std::function<void()> redraw) { state().redraw_listing = std::move(redraw); }
+void set_line_redraw(std::function<void(int line)> redraw) {
+    state().redraw_line = std::move(redraw);
+}
+void set_listing_redraw(std::function<void()> redraw) {
+    state().redraw_listing = std::move(redraw);
+}
 
 // ---- the operations -----------------------------------------------------------------
 
@@ -369,7 +371,8 @@ void store_cell(const char* text) {
         internal_error("wh_save", kErrLine);
         return;
     }
-    const bool comment = column == kColumnLetter && std::toupper(static_cast<unsigned char>(text[0])) == 'C';
+    const bool comment =
+        column == kColumnLetter && std::toupper(static_cast<unsigned char>(text[0])) == 'C';
     if (column == kColumnLetter && !comment && is_comment_line(line)) {
         db_free(line_row(line));
         set_line_entry(line, 0);

@@ -29,14 +29,14 @@
 #include "tui/mainmenu.h"
 #include "tui/message.h"
 #include "tui/mouse.h"
-#include "tui/paint.h"
 #include "tui/msgbox.h"
+#include "tui/paint.h"
 
 namespace ravo {
 namespace {
 
 // Message numbers of the shell.
-constexpr uint16_t kMsgNotAvailable = 12300;  // a command still to come
+constexpr uint16_t kMsgNotAvailable = 12305;  // a command still to come
 constexpr uint16_t kMsgNotice = 12302;        // the title's three notice lines
 constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column headings
 constexpr uint16_t kMsgTitleLine = 16114;
@@ -201,7 +201,7 @@ void file_entry() { file_menu(chosen_pulldown()); }
 void config_entry() { config_menu(chosen_pulldown()); }
 void utility_entry() { utility_menu(chosen_pulldown()); }
 
-// The commands that later parts of the program will provide.
+// A command that is still to come says so.
 void command_not_available() { note_box("%s", msg_text(kMsgNotAvailable)); }
 
 void quit_command() { shell().quit = true; }
@@ -235,7 +235,8 @@ void main_loop() {
     while (!shell().quit) {
         scr_fill(3, 0, ' ', kScreenCols, screen_layout().work_highlight);
         if (main_menu(main_menu_table()) == key::Escape) continue;
-        dispatch(static_cast<char>(std::toupper(static_cast<unsigned char>(menu_letter(main_menu_table())))));
+        const auto letter = static_cast<unsigned char>(menu_letter(main_menu_table()));
+        dispatch(static_cast<char>(std::toupper(letter)));
     }
 }
 

@@ -113,7 +113,8 @@ expect_file out "$sign_off"
 # graphic command is still to come and says so. Spare Escapes back out of
 # whatever a command shows and are harmless in the menu. The Utility keys
 # choose the report viewer, as its first item starts a command interpreter.
-declare -A command_keys=([E]="E Enter" [I]="I Enter" [G]="G" [F]="F Enter" [C]="C Enter" [U]="U E")
+declare -A command_keys=(
+    [E]="E Enter" [I]="I Enter" [G]="G" [F]="F Enter" [C]="C Enter" [U]="U E")
 for letter in E I G F C U; do
     run "command_$letter" "${command_keys[$letter]} Esc Esc Esc Q"
     expect_status 0

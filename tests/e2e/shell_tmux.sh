@@ -61,9 +61,10 @@ pulldown() {
 # start: a new session running ravo in the work folder; when ravo ends the
 # shell prints its status and the terminal's line modes.
 start() {
+    local modes="stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo"
     "${tmux_cmd[@]}" kill-session -t ui 2>/dev/null
     "${tmux_cmd[@]}" new-session -d -s ui -x 80 -y 25 \
-        "cd '$work' && '$ravo'; echo EXITED \$?; echo MODES: \$(stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo); sleep 60"
+        "cd '$work' && '$ravo'; echo EXITED \$?; echo MODES: \$($modes); sleep 60"
 }
 
 # ended: ravo has left, signed off in the shell, and given the terminal back.

@@ -142,10 +142,29 @@ TEST_F(NewModel, ReplacesTheRowsAndRedrawsTheListing) {
     EXPECT_EQ(repaints, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
-TEST_F(NewModel, WarnsWhenTheCenturyIsNot19) {
+// The stamps hold a two-digit year: only a date no PC clock can hold is a
+// reason to warn, not every date after 1999.
+TEST_F(NewModel, WarnsOnlyWhenTheClockDateIsOutOfRange) {
+    const struct {
+        const char* clock;
+        bool warns;
+    } cases[] = {
+        {"1985-03-05 12:00:00.00", false},
+        {"2024-03-05 12:00:00.00", false},
+        {"2099-12-31 12:00:00.00", false},
+        {"1979-12-31 12:00:00.00", true},
+        {"2100-01-01 12:00:00.00", true},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        set_clock(c.clock);
+        db_new("m");
+        EXPECT_EQ(boxes.texts(), c.warns ? std::vector<std::string>{msg_text(12300)}
+                                         : std::vector<std::string>{})
+            << c.clock;
+    }
     set_clock("2024-03-05 12:00:00.00");
     db_new("m");
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg_text(12300)});
     EXPECT_EQ(bytes_at(model().global, 493, 8), "03/05/24");
 }
 

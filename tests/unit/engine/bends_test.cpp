@@ -37,7 +37,12 @@ TEST_F(EngineTest, BendNodesAndCentreMatchTheCornerGeometry) {
     // square corner has tangent length R; turning by 60 degrees, R tan 30.
     const Case cases[] = {
         {"square", "0", "10", {8, 0, 0}, {10, 2, 0}, {8, 2, 0}, {9.414214f, 0.585786f, 0}},
-        {"sixty", "5", "8.660254", {8.845299f, 0, 0}, {10.577350f, 1, 0}, {8.845299f, 2, 0},
+        {"sixty",
+         "5",
+         "8.660254",
+         {8.845299f, 0, 0},
+         {10.577350f, 1, 0},
+         {8.845299f, 2, 0},
          {9.845299f, 0.267949f, 0}},
     };
     for (const Case& c : cases) {
@@ -128,8 +133,8 @@ TEST_F(EngineTest, ABendJustBeforeLeavesOnlyThePipeUpToItsFarNode) {
         {.name = "40", .x = "10"},
     });
     EXPECT_TRUE(bend_row(2).flags() & kLineBendComputed);
-    EXPECT_EQ(boxes.texts(),
-              std::vector<std::string>{"Bend radius too large for the pipe before point 30 (1.000000)"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{
+                                 "Bend radius too large for the pipe before point 30 (1.000000)"});
     EXPECT_FALSE(bend_row(3).flags() & kLineBendComputed);
 }
 
@@ -147,7 +152,8 @@ TEST_F(EngineTest, BendRadiusFollowsTheTextTheUnitsAndThePipeSection) {
         {kUnitsEnglish, "long", "6", false, 0.75, nullptr},
         {kUnitsEnglish, "short", "6", true, 0.5, nullptr},
         {kUnitsEnglish, "long", nullptr, false, 0.00001, nullptr},
-        {kUnitsEnglish, "long", "0", false, 0.00001, "Long or short bend radius needs the nominal pipe size; a tiny radius is used"},
+        {kUnitsEnglish, "long", "0", false, 0.00001,
+         "Long or short bend radius needs the nominal pipe size; a tiny radius is used"},
         {kUnitsEnglish, "x", "6", false, 0.00001, "Code tangent-51, please notify us"},
         {kUnitsSI, "300", "150", false, 300.0, nullptr},
         {kUnitsSI, "long", "6", true, 228.6, nullptr},
@@ -166,7 +172,8 @@ TEST_F(EngineTest, BendRadiusFollowsTheTextTheUnitsAndThePipeSection) {
         }
         boxes.clear();
         EXPECT_NEAR(bend_radius(2), c.expected, 1e-5 * c.expected);
-        EXPECT_EQ(boxes.texts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(boxes.texts(),
+                  c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     }
 }
 

@@ -124,7 +124,9 @@ protected:
         return n;
     }
 
-    static void set_coordinate_mode(int mode) { put_i16(model().global, gcr::kCoordinateMode, mode); }
+    static void set_coordinate_mode(int mode) {
+        put_i16(model().global, gcr::kCoordinateMode, mode);
+    }
 
     BoxCapture boxes;
     std::vector<int> redrawn;

@@ -168,7 +168,9 @@ TEST_F(EngineTest, ChangingAnOffsetMovesTheFollowingPointsAndBends) {
     for (int line = 2; line <= 10; ++line) {
         const std::string name = std::to_string(line);
         const bool along_x = line % 2 == 0;
-        type({.name = name.c_str(), .x = along_x ? "10" : nullptr, .y = along_x ? nullptr : "10",
+        type({.name = name.c_str(),
+              .x = along_x ? "10" : nullptr,
+              .y = along_x ? nullptr : "10",
               .radius = line < 10 ? "12" : nullptr});
     }
     vec3 before[11], near_before[11];
@@ -186,7 +188,8 @@ TEST_F(EngineTest, ChangingAnOffsetMovesTheFollowingPointsAndBends) {
     }
     for (int line = 4; line <= 9; ++line) {
         SCOPED_TRACE(line);
-        expect_near(node(bend_row(line).near_node()), {near_before[line].x + 5, near_before[line].y, 0});
+        expect_near(node(bend_row(line).near_node()),
+                    {near_before[line].x + 5, near_before[line].y, 0});
     }
     // The bend at 2 now turns by 63.4 degrees: tangent length cot(58.28) = 0.618034.
     expect_near(node(bend_row(2).near_node()), {9.381966f, 0, 0});
@@ -252,6 +255,30 @@ TEST_F(EngineTest, BendRadiusCellMakesABendAndABlankOneStraightensIt) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(EngineTest, ALinkedLineLeavesItsChainWhenItBecomesABendOrIsRemoved) {
+    type_lines({
+        {.letter = "F", .name = "10", .x = "0"},
+        {.name = "20", .x = "10"},
+        {.name = "10"},
+        {.name = "30", .y = "5"},
+        {.name = "10"},
+    });
+    ASSERT_EQ(point_row(1).next_same(), 3);
+    ASSERT_EQ(point_row(3).next_same(), 5);
+    // The bend rows take the words of the links: the chain closes over it.
+    edit(3, kColumnRadius, "12");
+    EXPECT_EQ(point_row(1).next_same(), 5);
+    EXPECT_EQ(point_row(5).prev_same(), 1);
+    // A line emptied cell by cell is removed: nothing may link to it any more.
+    set_current_line(1);
+    cell(kColumnLetter, " ");
+    cell(kColumnName, "");
+    cell(kColumnX, "");
+    settle_line();
+    EXPECT_EQ(line_row(1), 0);
+    EXPECT_EQ(point_row(5).prev_same(), 0);
+}
+
 TEST_F(EngineTest, ACellBeyondTheLastColumnIsRefused) {
     set_current_column(13);
     store_cell("x");
@@ -267,11 +294,8 @@ TEST_F(EngineTest, CursorDownScrollsAndStopsAtTheLineLimit) {
         int expected_line, expected_first, redraws, beeps;
     };
     const Case cases[] = {
-        {1, 1, 2, 1, 0, 0},
-        {18, 1, 19, 1, 0, 0},
-        {19, 1, 20, 2, 1, 0},
-        {998, 980, 999, 981, 1, 0},
-        {999, 981, 999, 981, 0, 1},
+        {1, 1, 2, 1, 0, 0},         {18, 1, 19, 1, 0, 0},       {19, 1, 20, 2, 1, 0},
+        {998, 980, 999, 981, 1, 0}, {999, 981, 999, 981, 0, 1},
     };
     test::FakeInput input;
     test::open_fake_display(input);

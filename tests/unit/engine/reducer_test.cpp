@@ -61,10 +61,10 @@ TEST_F(ReducerTest, WeightOfTheReducingPipe) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", false, "148.67  "},   // L = 120 inches
-        {"CS", false, "148.98  "}, // the library's carbon steel, 0.2836
-        {"", true, "118.93  "},    // up to the bend's near node: 96 inches
-        {"ZZ", false, "0.00    "}, // no such material in the library
+        {"", false, "148.67  "},    // L = 120 inches
+        {"CS", false, "148.98  "},  // the library's carbon steel, 0.2836
+        {"", true, "118.93  "},     // up to the bend's near node: 96 inches
+        {"ZZ", false, "0.00    "},  // no such material in the library
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

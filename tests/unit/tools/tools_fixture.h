@@ -1,0 +1,192 @@
+// A fresh text screen, key reader, model and switches for each test, run in
+// a scratch folder of its own, on a display whose keyboard is a list of
+// keys. The display takes a snapshot of the page each time the program
+// waits for a key, counts beeps, and can report a key as "typed meanwhile"
+// once the program has asked a given number of times.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "box_capture.h"
+#include "db/dbm.h"
+#include "db/graphic_template.h"
+#include "db/model.h"
+#include "platform/display_backend.h"
+#include "platform/dos.h"
+#include "platform/printer.h"
+#include "platform/video.h"
+#include "shell/config.h"
+#include "tools/config.h"
+#include "tui/GETS.h"
+#include "tui/console.h"
+#include "tui/fkey.h"
+#include "tui/help.h"
+#include "tui/keys.h"
+#include "tui/mainmenu.h"
+#include "tui/message.h"
+#include "tui/mouse.h"
+#include "tui/paint.h"
+#include "tui/tutor.h"
+
+namespace ravo::test {
+
+struct InputEnded {};
+
+// The text page when a key was awaited.
+struct Snapshot {
+    std::vector<uint8_t> page;
+
+    uint8_t ch(int row, int column) const { return page[(row * 80 + column) * 2]; }
+    uint8_t attr(int row, int column) const { return page[(row * 80 + column) * 2 + 1]; }
+    std::string text(int row, int column, int count) const {
+        std::string s;
+        for (int c = column; c < column + count; ++c) s += static_cast<char>(ch(row, c));
+        return s;
+    }
+    // The row without trailing blanks.
+    std::string row(int r) const {
+        std::string s = text(r, 0, 80);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+struct Keyboard {
+    std::deque<int> keys;
+    int beeps = 0;
+    int ready_after = -1;  // checks for a typed key before one is reported, -1 never
+    int checks = 0;
+    std::vector<Snapshot> snaps;
+};
+
+class KeyboardBackend final : public DisplayBackend {
+public:
+    explicit KeyboardBackend(Keyboard& keyboard) : kb_(keyboard) {}
+    void present(const Frame&) override {}
+    void key_wait(const Frame& frame) override {
+        kb_.snaps.push_back(Snapshot{{frame.text, frame.text + kPageBytes}});
+    }
+    InputEvent read_input(int) override {
+        if (kb_.keys.empty()) return InputEvent{InputEvent::Kind::Ended};
+        int code = kb_.keys.front();
+        kb_.keys.pop_front();
+        return InputEvent{InputEvent::Kind::Key, code};
+    }
+    bool input_ready() override {
+        if (kb_.ready_after < 0 || kb_.keys.empty()) return false;
+        return ++kb_.checks > kb_.ready_after;
+    }
+    void discard_input() override {}
+    FILE* script_input() override { return nullptr; }
+    PointerState pointer() override { return {}; }
+    void beep() override { ++kb_.beeps; }
+    bool pointer_start() override { return false; }
+    void pointer_stop() override {}
+    void release() override {}
+    void retake() override {}
+    void close() override {}
+
+private:
+    Keyboard& kb_;
+};
+
+class ToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ravo_tools_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        dos_set_virtual_clock(true);
+
+        video_reset();
+        console_reset();
+        fkey_reset();
+        menus_reset();
+        key_reset();
+        mouse_reset();
+        forms_reset();
+        help_reset();
+        settings_reset();
+        paint_reset();
+        model_reset();
+        reset_graphic_template();
+        config_reset();
+        tutor_reset();
+        printer_reset();
+        std::memcpy(model().graphic, graphic_template(), kGraphicSettingsSize);
+        msg_reset();
+        msg_open(RAVO_DATA_DIR "/ravo.msg");
+        vid_init(0);
+        display_open_backend(std::make_unique<KeyboardBackend>(kb), false);
+        display_set_input_end_handler([] { throw InputEnded{}; });
+        boxes = std::make_unique<BoxCapture>();  // after vid_init, which installs the window boxes
+    }
+    void TearDown() override {
+        boxes.reset();
+        display_close();
+        display_set_input_end_handler(nullptr);
+        key_reset();
+        help_reset();
+        forms_reset();
+        printer_reset();
+        tutor_reset();
+        for (const char* name : {"RAVO_LPT1", "RAVO_LPT2", "COMSPEC"}) unsetenv(name);
+        dos_set_virtual_clock(false);
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+        msg_reset();
+    }
+
+    // Keys for the program's queue, served before the keyboard.
+    static void push(std::initializer_list<int> codes) {
+        for (int code : codes) ASSERT_EQ(key_push(code), 0);
+    }
+    // Keys typed at the keyboard, after the queue.
+    void typed(std::initializer_list<int> codes) { kb.keys.insert(kb.keys.end(), codes); }
+    void typed_text(const char* text) {
+        for (; *text; ++text) kb.keys.push_back(static_cast<unsigned char>(*text));
+    }
+
+    // The pulldown of a main-bar item with its item `letter` current.
+    static MenuEntry* pulldown(char bar_letter, char letter) {
+        MenuEntry* bar = main_menu_table();
+        for (int i = 1; i <= bar[0].width; ++i) {
+            if (bar[i].hot != bar_letter) continue;
+            MenuEntry* p = bar[i].submenu;
+            for (int j = 1; j <= p[0].width; ++j)
+                if (p[j].hot == letter) p[0].position = static_cast<int16_t>(j);
+            return p;
+        }
+        return nullptr;
+    }
+
+    static void write_file(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string read_file(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    Keyboard kb;
+    std::unique_ptr<BoxCapture> boxes;
+
+private:
+    std::filesystem::path home_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace ravo::test
