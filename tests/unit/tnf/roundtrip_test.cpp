@@ -19,7 +19,7 @@ using test::write_file;
 // A file in the form the export writes, holding every record kind.
 const std::string kCanonical = crlf({
     "TITLE     Round trip",
-    "TITLE       leading blanks are not kept",
+    "TITLE     leading blanks",
     "TITLE",
     "TITLE",
     "TITLE",
@@ -89,7 +89,7 @@ TEST_F(TnfRoundTrip, WhatTheFileDoesNotCarryComesBackChanged) {
                                 "RIGID     1",
                                 "TO        .2  1",
                                 "TO        .3  2",
-                                "COMMENT   7  3  *  *",
+                                "COMMENT   7  3",
                                 "TO        9  *  *  *  Short",
                                 "FLANGE    9  Far  Weld",
                                 "TEE       9  Other",

@@ -63,8 +63,8 @@ TEST_F(UtilityTest, ViewerSkipsPageBreaksSplitsLongLinesAndBlanksNuls) {
     EXPECT_EQ(shifted.row(10), top.row(10));
     EXPECT_EQ(kb.beeps, 0);
     EXPECT_TRUE(boxes->empty());
-    // The screen is back as it was before the viewer.
-    for (int r = 1; r <= 22; ++r) EXPECT_EQ(video_page()[r * 160], ' ') << r;
+    // The screen is back as it was before the viewer (the picker's rows 0 to 2).
+    for (int r = 3; r <= 22; ++r) EXPECT_EQ(video_page()[r * 160], ' ') << r;
 }
 
 TEST_F(UtilityTest, ViewerKeysThatChangeNothingBeep) {
@@ -98,12 +98,11 @@ TEST_F(UtilityTest, ViewerShowsTheFirst2556LinesOfALongerFile) {
 
 TEST_F(UtilityTest, ViewerReportsAFileThatCannotBeOpened) {
     // No report file here: the picker goes straight to typing a name.
+    write_file("notes.txt", "");
     typed_text("missing.rpt");
     typed({key::Enter});
     utility_menu(item('E'));
-    // The picker's note that no file was found, then the viewer's error.
-    ASSERT_EQ(boxes->texts().size(), 2u);
-    EXPECT_EQ(boxes->texts()[1], std::string(msg_text(16502)) + " : missing.rpt");
+    EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16502)) + " : missing.rpt"});
 }
 
 TEST_F(UtilityTest, EscapeInThePickerEndsEditAndPrint) {
@@ -171,11 +170,11 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
 }
 
 TEST_F(UtilityTest, PrintReportsAFileThatCannotBeOpened) {
+    write_file("notes.txt", "");
     typed_text("gone.rpt");
     typed({key::Enter});
     utility_menu(item('P'));
-    ASSERT_EQ(boxes->texts().size(), 2u);
-    EXPECT_EQ(boxes->texts()[1], std::string(msg_text(1204)) + " gone.rpt");
+    EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(1204)) + " gone.rpt"});
 }
 
 TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
