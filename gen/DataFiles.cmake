@@ -37,5 +37,12 @@ add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.
   COMMENT "Generating flexaris.hlp and flexaris.ndx")
 list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
 
+# The sample configuration, copied as it is.
+add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.cnf
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/flexaris.cnf ${RAVO_OUT_DIR}/flexaris.cnf
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/flexaris.cnf
+  COMMENT "Copying flexaris.cnf")
+list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.cnf)
+
 add_custom_target(ravo_data ALL DEPENDS ${RAVO_DATA_OUTPUTS})
 add_dependencies(ravo ravo_data)

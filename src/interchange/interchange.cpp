@@ -21,7 +21,7 @@ namespace ravo {
 namespace {
 
 constexpr uint16_t kMsgEmptyModel = 14147;
-constexpr uint16_t kMsgNotYet = 14148;  // an interchange still to come
+constexpr uint16_t kMsgNotYet = 12305;  // a command still to come
 
 struct InterchangeState {
     std::function<void()> release_drawing;

@@ -370,25 +370,27 @@ void read_comment(std::string_view line) {
     store_cell(text.c_str());
 }
 
+// The listing holds kLineLimit lines: once the last one is filled, the line
+// records after it are left out with one note, rather than each written
+// over the last line in turn.
+bool listing_full(Import& im) {
+    if (current_line() < kLineLimit || line_row(current_line()) == 0) return false;
+    if (!im.listing_full) note_box("%s", msg_text(kMsgListingFull));
+    im.listing_full = true;
+    return true;
+}
+
 void pass2(Import& im, const std::string& keyword, std::string_view line) {
     const bool from = keyword == "FROM";
     if (!from && keyword != "TO" && keyword != "COMMENT") return;
-    if (im.listing_full) return;
-    if (!rows_available(im, kRowsPerLine)) return;
+    if (listing_full(im) || !rows_available(im, kRowsPerLine)) return;
     set_current_column(kColumnLetter);
     store_cell(from ? "F" : keyword == "TO" ? " " : "C");
     if (keyword == "COMMENT")
         read_comment(line);
     else
         read_point_line(line, from);
-    // The listing holds kLineLimit lines; the records after the last one
-    // are not read, rather than each written over it in turn.
-    if (current_line() >= kLineLimit) {
-        im.listing_full = true;
-        note_box("%s", msg_text(kMsgListingFull));
-        return;
-    }
-    cursor_down();
+    if (current_line() < kLineLimit) cursor_down();
 }
 
 // ---- pass 3: element records ---------------------------------------------

@@ -12,6 +12,7 @@
 #include "db/libutil.h"
 #include "db/model.h"
 #include "interchange/interchange.h"
+#include "interchange/wh_save.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -31,6 +32,7 @@
 #include "tui/mouse.h"
 #include "tui/msgbox.h"
 #include "tui/paint.h"
+#include "tui/tutor.h"
 
 namespace ravo {
 namespace {
@@ -198,7 +200,10 @@ MenuEntry* chosen_pulldown() { return menu_pulldown(main_menu_table()); }
 void export_entry() { export_command(menu_letter(chosen_pulldown())); }
 void import_entry() { import_command(menu_letter(chosen_pulldown())); }
 void file_entry() { file_menu(chosen_pulldown()); }
-void config_entry() { config_menu(chosen_pulldown()); }
+// New work colours show at once in the listing.
+void config_entry() {
+    if (config_menu(chosen_pulldown())) repaint_listing(1, 0);
+}
 void utility_entry() { utility_menu(chosen_pulldown()); }
 
 // A command that is still to come says so.
@@ -256,11 +261,14 @@ void start_up(int argc, char** argv) {
 
     show_title_screen();
     mouse_start();
+    tutor_install();
     fkey_set(key::F1, msg_text(kMsgHelpKey));
     help_open(product_file("flexaris.hlp").c_str(), product_file("flexaris.ndx").c_str());
     help_hook(help_show);
 
     set_listing_repaint(repaint_listing);
+    set_line_redraw(paint_row);
+    set_listing_redraw([] { repaint_listing(1, 0); });
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();

@@ -111,17 +111,18 @@ expect_file out "$sign_off"
 
 # Each letter of the bar reaches its command, which returns to the menu; the
 # graphic command is still to come and says so. Spare Escapes back out of
-# whatever a command shows and are harmless in the menu. The Utility keys
+# whatever a command shows and are harmless in the menu. Export and Import
+# take the neutral file, as the others are still to come. The Utility keys
 # choose the report viewer, as its first item starts a command interpreter.
 declare -A command_keys=(
-    [E]="E Enter" [I]="I Enter" [G]="G" [F]="F Enter" [C]="C Enter" [U]="U E")
+    [E]="E N" [I]="I N" [G]="G" [F]="F Enter" [C]="C Enter" [U]="U E")
 for letter in E I G F C U; do
     run "command_$letter" "${command_keys[$letter]} Esc Esc Esc Q"
     expect_status 0
     expect_file out "$sign_off"
     if [ "$letter" = G ]; then
-        expect_line_in err "ravo: note: $(msg 12300)"
-    elif grep -qF "$(msg 12300)" "$work/$cur/err"; then
+        expect_line_in err "ravo: note: $(msg 12305)"
+    elif grep -qF "$(msg 12305)" "$work/$cur/err"; then
         fail "the command was not run"
     fi
 done

@@ -94,13 +94,18 @@ TEST_F(TnfBadFiles, BinaryBytesNeverCrash) {
 }
 
 TEST_F(TnfBadFiles, LineRecordsBeyondTheListingAreLeftWithOneNote) {
-    std::string text;
-    for (int i = 1; i <= kLineLimit + 6; ++i) text += "TO " + std::to_string(i) + " 1\n";
-    import(text);
-    EXPECT_EQ(line_count(), kLineLimit);
-    EXPECT_EQ(trimmed(row(kLineLimit).point_name()), std::to_string(kLineLimit));
-    EXPECT_EQ(count(BoxKind::Note, msg(15008)), 1);
-    EXPECT_EQ(count(BoxKind::Internal, ""), 0);
+    for (int records : {kLineLimit, kLineLimit + 6}) {
+        SCOPED_TRACE(records);
+        SetUp();
+        std::string text;
+        for (int i = 1; i <= records; ++i) text += "TO " + std::to_string(i) + " 1\n";
+        import(text);
+        EXPECT_EQ(line_count(), kLineLimit);
+        EXPECT_EQ(trimmed(row(kLineLimit).point_name()), std::to_string(kLineLimit));
+        EXPECT_EQ(count(BoxKind::Note, msg(15008)), records > kLineLimit ? 1 : 0);
+        EXPECT_EQ(count(BoxKind::Internal, ""), 0);
+        TearDown();
+    }
 }
 
 TEST_F(TnfBadFiles, ThousandsOfElementsStopWhenTheModelIsFull) {

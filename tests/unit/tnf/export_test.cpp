@@ -383,7 +383,7 @@ TEST_F(TnfExport, ExportCommandRunsTheNeutralExportAndReportsTheOthers) {
     EXPECT_TRUE(std::filesystem::exists("SMALL.tnf"));
     EXPECT_TRUE(boxes.empty());
     export_command('A');
-    EXPECT_EQ(texts(BoxKind::Note), std::vector<std::string>{msg(14148)});
+    EXPECT_EQ(texts(BoxKind::Note), std::vector<std::string>{msg(12305)});
     boxes.clear();
     export_command('X');
     ASSERT_EQ(boxes.boxes.size(), 1u);

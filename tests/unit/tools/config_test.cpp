@@ -199,7 +199,7 @@ TEST_F(ConfigTest, WorkColourSetsTheWorkAttributesAndAsksForARepaint) {
 }
 
 TEST_F(ConfigTest, MenuColourSetsTheMenuAttributes) {
-    push({'M', 0x1E & 0x0F});  // 14 as its hot "letter"
+    push({'M', 14});  // yellow, chosen by its hot "letter" 14
     EXPECT_EQ(config_menu(pulldown('C', 'C')), 0);
     EXPECT_EQ(screen_layout().menu, 14);
     EXPECT_EQ(screen_layout().menu_highlight, attr_reverse(14));

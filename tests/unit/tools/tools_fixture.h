@@ -173,6 +173,12 @@ protected:
         return nullptr;
     }
 
+    static std::string text_at(int row, int column, int count) {
+        std::string s;
+        for (int c = column; c < column + count; ++c) s += static_cast<char>(video_page()[(row * 80 + c) * 2]);
+        return s;
+    }
+
     static void write_file(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }

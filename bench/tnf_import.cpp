@@ -1,0 +1,105 @@
+// Import of the largest model the limits allow (999 lines, elements until the
+// 2560 rows are used) and one export of it, with the pauses of the import
+// completed at once by the virtual clock.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "db/dbio.h"
+#include "db/dbm.h"
+#include "db/libutil.h"
+#include "db/model.h"
+#include "interchange/tnfin.h"
+#include "interchange/tnfout.h"
+#include "platform/dos.h"
+#include "shell/pathname.h"
+#include "tui/message.h"
+#include "tui/msgbox.h"
+
+namespace {
+
+using namespace ravo;
+
+// 999 lines in runs of 37 with a long bend every fifth line; a weight, a
+// rigid support or a SIF on points until the rows run out.
+std::string largest_file() {
+    std::string text = "TITLE     Largest model\nUNIT      English\nPIPE      P6  6  40\n"
+                       "MATERIAL  CS  CS\nLOAD      L1  300  150\n";
+    for (int line = 1; line <= kLineLimit; ++line) {
+        const std::string name = std::to_string(line * 10);
+        if (line % 37 == 1)
+            text += "FROM      " + name + "  0  0  " + std::to_string(line) + "  P6  CS  L1\n";
+        else if (line % 5 == 0)
+            text += "TO        " + name + "  *  8  *  Long\n";
+        else
+            text += "TO        " + name + "  " + (line % 2 ? "10" : "-10") + "\n";
+    }
+    struct Element {
+        const char* keyword;
+        const char* values;
+    };
+    static const Element kElements[] = {{"WEIGHT    ", "  *  120"}, {"RIGID     ", ""}, {"SIF       ", "  2.1"}};
+    for (int i = 0; i < 3 * kLineLimit; ++i) {
+        const Element& e = kElements[i % 3];
+        text += e.keyword + std::to_string((i % kLineLimit + 1) * 10) + e.values + "\n";
+    }
+    return text;
+}
+
+struct Scratch {
+    Scratch() {
+        dir = std::filesystem::temp_directory_path() /
+              ("ravo-bench-tnf-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    ~Scratch() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir, old;
+};
+
+void quiet_setup() {
+    set_box_presenter([](const Box&) {});
+    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
+    dos_clock_init();
+    dos_set_virtual_clock(true);
+    msg_open(RAVO_DATA_DIR "/ravo.msg");
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    lib_open();
+}
+
+void BM_ImportLargest(benchmark::State& state) {
+    Scratch scratch;
+    quiet_setup();
+    const std::string text = largest_file();
+    std::ofstream("LARGE.tnf", std::ios::binary) << text;
+    for (auto _ : state) tnf_import("LARGE");
+    state.counters["lines"] = line_count();
+    state.counters["rows"] = rows_allocated();
+    state.counters["file_kB"] = static_cast<double>(text.size()) / 1024.0;
+    state.counters["imports_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportLargest)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLargest(benchmark::State& state) {
+    Scratch scratch;
+    quiet_setup();
+    std::ofstream("LARGE.tnf", std::ios::binary) << largest_file();
+    tnf_import("LARGE");
+    for (auto _ : state) tnf_export();
+    state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size("LARGE.tnf"));
+}
+BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
