@@ -6,72 +6,8 @@
 set -u
 ravo=$(realpath "$1")
 src=$2
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL [$cur]: $*"
-    failures=$((failures + 1))
-}
-
-# The text of a message as the message sources give it.
-msg() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$src"/data/msg/*.txt; }
-
-# A key script, one decimal key code a line, from key names and characters.
-keys() {
-    local k
-    for k in "$@"; do
-        case $k in
-            Esc) echo 27 ;;
-            Enter) echo 13 ;;
-            Right) echo 333 ;;
-            ?) printf '%d\n' "'$k" ;;
-            *) echo "unknown key $k" >&2; exit 2 ;;
-        esac
-    done
-}
-
-# The characters of a word as separate keys.
-chars() { echo "$1" | sed 's/./& /g'; }
-
-# run CASE "KEYS" [ARG...]: runs ravo headless in the folder of the case with
-# the keys on standard input; leaves out, err, status and screen.txt (the
-# screen at the last key wait) there.
-run() {
-    cur=$1
-    local key_names=$2
-    shift 2
-    local dir=$work/$cur
-    mkdir -p "$dir"
-    # shellcheck disable=SC2086
-    (cd "$dir" && keys $key_names |
-        RAVO_DISPLAY=headless RAVO_SCREEN=screen RAVO_TIME='2026-05-06 07:08:09.10' \
-            timeout 30 "$ravo" "$@" >out 2>err
-     echo $? >status)
-}
-
-# at ROW COLUMN TEXT: the screen of the current case shows TEXT there.
-at() {
-    local line
-    line=$(sed -n "$(($1 + 1))p" "$work/$cur/screen.txt")
-    [ "${line:$2:${#3}}" = "$3" ] || fail "row $1 column $2: expected '$3' in '$line'"
-}
-
-expect_status() {
-    local got
-    got=$(cat "$work/$cur/status")
-    [ "$got" = "$1" ] || fail "exit status $got, expected $1; stderr: $(cat "$work/$cur/err")"
-}
-
-expect_err_has() {
-    grep -qF -- "$1" "$work/$cur/err" || fail "stderr lacks '$1': $(cat "$work/$cur/err")"
-}
-
-expect_no_errors() {
-    [ -s "$work/$cur/err" ] && fail "unexpected stderr: $(cat "$work/$cur/err")"
-}
+# shellcheck source=../support/headless_cases.sh
+source "$src/tests/support/headless_cases.sh"
 
 # poke FILE OFFSET BYTES: writes printf-escaped bytes into FILE at OFFSET.
 poke() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
@@ -155,5 +91,4 @@ run retrieve_missing "F R o $(chars ghost) Enter Esc Q"
 expect_status 0
 expect_err_has "ravo: error: $(msg 1051) ghost.dbs"
 
-[ "$failures" = 0 ] && echo "all cases passed"
-[ "$failures" = 0 ]
+finish

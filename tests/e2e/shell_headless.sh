@@ -6,73 +6,8 @@
 set -u
 ravo=$(realpath "$1")
 src=$2
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL [$cur]: $*"
-    failures=$((failures + 1))
-}
-
-# The text of a message as the message sources give it.
-msg() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$src"/data/msg/*.txt; }
-
-# A key script, one decimal key code a line, from key names and characters.
-keys() {
-    local k
-    for k in "$@"; do
-        case $k in
-            Esc) echo 27 ;;
-            Enter) echo 13 ;;
-            Left) echo 331 ;;
-            Right) echo 333 ;;
-            F1) echo 315 ;;
-            ?) printf '%d\n' "'$k" ;;
-            *) echo "unknown key $k" >&2; exit 2 ;;
-        esac
-    done
-}
-
-# run CASE "KEYS" [ARG...]: runs ravo headless in a folder of its own with the
-# keys on standard input; leaves out, err, status and screen.txt (the screen
-# at the last key wait) there. A file the case needs is put there first.
-run() {
-    cur=$1
-    local key_names=$2
-    shift 2
-    local dir=$work/$cur
-    mkdir -p "$dir"
-    # shellcheck disable=SC2086
-    (cd "$dir" && keys $key_names |
-        RAVO_DISPLAY=headless RAVO_SCREEN=screen RAVO_TIME='2026-05-06 07:08:09.10' \
-            timeout 30 "${program:-$ravo}" "$@" >out 2>err
-     echo $? >status)
-}
-
-# at ROW COLUMN TEXT: the screen of the current case shows TEXT there.
-at() {
-    local line
-    line=$(sed -n "$(($1 + 1))p" "$work/$cur/screen.txt")
-    [ "${line:$2:${#3}}" = "$3" ] || fail "row $1 column $2: expected '$3' in '$line'"
-}
-
-expect_status() {
-    local got
-    got=$(cat "$work/$cur/status")
-    [ "$got" = "$1" ] || fail "exit status $got, expected $1; stderr: $(cat "$work/$cur/err")"
-}
-
-expect_file() {  # expect_file NAME CONTENT
-    [ "$(cat "$work/$cur/$1")" = "$2" ] || fail "$1 is '$(cat "$work/$cur/$1")', expected '$2'"
-}
-
-expect_line_in() {  # expect_line_in FILE LINE: exactly one such line
-    local n
-    n=$(grep -cxF -- "$2" "$work/$cur/$1")
-    [ "$n" = 1 ] || fail "$1 holds '$2' $n times: $(cat "$work/$cur/$1")"
-}
+# shellcheck source=../support/headless_cases.sh
+source "$src/tests/support/headless_cases.sh"
 
 sign_off="Flexaris Version 4.40 - end of session"
 
@@ -199,5 +134,4 @@ expect_status 3
 expect_line_in err "ravo: input ended"
 expect_file out "$sign_off"
 
-[ "$failures" = 0 ] && echo "all cases passed"
-[ "$failures" = 0 ]
+finish
