@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "box_capture.h"
+#include "scripted_keyboard.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -25,61 +26,6 @@
 #include "tui/mouse.h"
 
 namespace ravo::test {
-
-struct InputEnded {};
-
-// The page and help topic as they were when a typed key was awaited.
-struct Snapshot {
-    std::vector<uint8_t> page;
-    std::string topic;
-    int windows = 0;
-
-    std::string text(int row, int column, int count) const {
-        std::string s;
-        for (int c = column; c < column + count; ++c) s += static_cast<char>(page[(row * 80 + c) * 2]);
-        return s;
-    }
-    std::string row(int r) const {
-        std::string s = text(r, 0, 80);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-};
-
-struct Keyboard {
-    std::deque<int> keys;
-    int beeps = 0;
-    std::vector<Snapshot> snaps;
-};
-
-class KeyboardBackend final : public DisplayBackend {
-public:
-    explicit KeyboardBackend(Keyboard& keyboard) : kb_(keyboard) {}
-    void present(const Frame&) override {}
-    void key_wait(const Frame& frame) override {
-        const char* topic = key_help_topic();
-        kb_.snaps.push_back(
-            Snapshot{{frame.text, frame.text + kPageBytes}, topic ? topic : "", wcount()});
-    }
-    InputEvent read_input(int) override {
-        if (kb_.keys.empty()) return InputEvent{InputEvent::Kind::Ended};
-        int code = kb_.keys.front();
-        kb_.keys.pop_front();
-        return InputEvent{InputEvent::Kind::Key, code};
-    }
-    bool input_ready() override { return false; }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
-    PointerState pointer() override { return {}; }
-    void beep() override { ++kb_.beeps; }
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
-
-private:
-    Keyboard& kb_;
-};
 
 class FormsTest : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "box_capture.h"
+#include "scripted_keyboard.h"
 #include "db/dbm.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
@@ -41,65 +42,6 @@
 #include "tui/tutor.h"
 
 namespace ravo::test {
-
-struct InputEnded {};
-
-// The text page when a key was awaited.
-struct Snapshot {
-    std::vector<uint8_t> page;
-
-    uint8_t ch(int row, int column) const { return page[(row * 80 + column) * 2]; }
-    uint8_t attr(int row, int column) const { return page[(row * 80 + column) * 2 + 1]; }
-    std::string text(int row, int column, int count) const {
-        std::string s;
-        for (int c = column; c < column + count; ++c) s += static_cast<char>(ch(row, c));
-        return s;
-    }
-    // The row without trailing blanks.
-    std::string row(int r) const {
-        std::string s = text(r, 0, 80);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
-    }
-};
-
-struct Keyboard {
-    std::deque<int> keys;
-    int beeps = 0;
-    int ready_after = -1;  // checks for a typed key before one is reported, -1 never
-    int checks = 0;
-    std::vector<Snapshot> snaps;
-};
-
-class KeyboardBackend final : public DisplayBackend {
-public:
-    explicit KeyboardBackend(Keyboard& keyboard) : kb_(keyboard) {}
-    void present(const Frame&) override {}
-    void key_wait(const Frame& frame) override {
-        kb_.snaps.push_back(Snapshot{{frame.text, frame.text + kPageBytes}});
-    }
-    InputEvent read_input(int) override {
-        if (kb_.keys.empty()) return InputEvent{InputEvent::Kind::Ended};
-        int code = kb_.keys.front();
-        kb_.keys.pop_front();
-        return InputEvent{InputEvent::Kind::Key, code};
-    }
-    bool input_ready() override {
-        if (kb_.ready_after < 0 || kb_.keys.empty()) return false;
-        return ++kb_.checks > kb_.ready_after;
-    }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
-    PointerState pointer() override { return {}; }
-    void beep() override { ++kb_.beeps; }
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
-
-private:
-    Keyboard& kb_;
-};
 
 class ToolsTest : public ::testing::Test {
 protected:
