@@ -137,13 +137,16 @@ bool read_time(const uint8_t* record, int offset, long& hundredths) {
     return true;
 }
 
-// The day count of the "00/%2d/00" field: the number between the slashes.
+// The day count of the "00/%2d/00" field: the number between the slashes,
+// which "%2d" may have written with a leading blank.
 int read_days(const uint8_t* record) {
     const std::string text = get_text(record, gcr::kUseDays, gcr::kStampWidth);
     const size_t slash = text.find('/');
     int days = 0;
     if (slash == std::string::npos) return 0;
-    for (size_t i = slash + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    size_t i = slash + 1;
+    while (i < text.size() && text[i] == ' ') ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         days = days * 10 + (text[i] - '0');
     return days;
 }

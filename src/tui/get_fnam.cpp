@@ -52,6 +52,7 @@ MenuEntry file_item(const char* text, int index) {
     item.text = text;
     item.width = static_cast<int16_t>(std::strlen(text));
     item.hot = static_cast<char>(kFirstFileHot + index - 1);
+    item.topic = "";  // a topic without a page: the help key says there is no help
     return item;
 }
 

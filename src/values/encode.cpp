@@ -7,6 +7,7 @@
 
 #include "db/bytes.h"
 #include "db/model.h"
+#include "shell/config.h"
 #include "shell/debug.h"
 #include "tui/msgbox.h"
 #include "values/compare.h"
@@ -227,6 +228,11 @@ constexpr UnitTable kSI = {
     {"cu.mm", 16387.064f},        // 24 volume
 };
 
+// With the "ftlbs" switch the English table shows moments of entry 7 in
+// foot-pounds.
+constexpr int kFootPoundsEntry = 7;
+constexpr UnitEntry kFootPounds = {"ft-lbs", 1.0f / 12.0f};
+
 struct UnitsState {
     const UnitEntry* table[2] = {kEnglish, kEnglish};
 };
@@ -247,7 +253,9 @@ const UnitEntry* unit_entry(int k) {
         internal_error("encode", 201);
         return nullptr;
     }
-    return &units().table[0][k];
+    const UnitEntry* table = units().table[0];
+    if (k == kFootPoundsEntry && table == kEnglish && settings().ftlbs) return &kFootPounds;
+    return &table[k];
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ uint16_t selected_units(int table);
 void reset_units();
 
 // Label and factor of entry k of the first current table: a shown value is
-// the internal value times the factor.
+// the internal value times the factor. The "ftlbs" switch turns entry 7 of
+// the English table into "ft-lbs" with factor 1/12.
 const char* unit_label(int k);
 float unit_factor(int k);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "listing_fixture.h"
 #include "tui/get_fnam.h"
@@ -26,6 +27,19 @@ TEST_F(PickerTest, OffersTheAcceptedNamesAndReturnsTheChosenOne) {
     EXPECT_EQ(row_text(kMenuRow), std::string("a1.dbs  a2.dbs  b1.dbs  ") + msg_text(11601));
     EXPECT_EQ(attr_at(kMenuRow, 8), screen_layout().menu_highlight);  // a2.dbs
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PickerTest, AFileItemHasAnEmptyHelpTopic) {
+    touch("a1.dbs");
+    std::vector<std::string> topics;
+    key_set_help_hook([&topics] {
+        const char* topic = key_help_topic();
+        topics.push_back(topic ? topic : "(none)");
+    });
+    replay_keys({key::F1, key::Escape});
+    EXPECT_EQ(get_fnam(name, filter_dbs), key::Escape);
+    key_set_help_hook(nullptr);
+    EXPECT_EQ(topics, std::vector<std::string>{""});
 }
 
 TEST_F(PickerTest, EscapeLeavesTheBufferAlone) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -283,6 +284,18 @@ TEST_F(Switches, UnitSystemsSelectTablesAndDefaults) {
     EXPECT_EQ(get_u16(t, gcr::kUnits), kUnitsEnglish);
     EXPECT_EQ(get_u16(t, gcr::kUnits2), kUnitsEnglish);
     EXPECT_EQ(get_text(t, gcr::kSetting399, 9), "2.54    ");  // English keeps the SI texts
+}
+
+TEST_F(Switches, FtlbsShowsEnglishMomentsInFootPounds) {
+    ASSERT_EQ(apply_switch("-ftlbs"), 0);
+    const uint32_t twelfth = 0x3DAAAAAB;
+    EXPECT_STREQ(unit_label(7), "ft-lbs");
+    EXPECT_EQ(std::bit_cast<uint32_t>(unit_factor(7)), twelfth);
+    EXPECT_STREQ(unit_label(6), "inch-lb");  // the other moment entry stays
+    EXPECT_EQ(unit_factor(6), 1.0f);
+    select_units(kUnitsSI, kUnitsSI);  // the SI table is not touched
+    EXPECT_STREQ(unit_label(7), "Newton-m");
+    EXPECT_EQ(std::bit_cast<uint32_t>(unit_factor(7)), 0x3DE761A4u);
 }
 
 TEST_F(Switches, SiKeepsAnAmbientGivenBeforeIt) {
