@@ -133,9 +133,7 @@ std::string dos_program_path() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
-    std::string path(buf, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return std::string(buf, static_cast<size_t>(n));
 }
 
 std::string dos_resolve(std::string_view name) {
@@ -277,9 +275,10 @@ void dos_check_break() {
     }
 }
 
-int dos_exec_replace(const std::string& path, const std::string& argument) {
+int dos_exec_replace(const std::string& path, const std::string& program_name,
+                     const std::string& argument) {
     std::string resolved = dos_resolve(path);
-    char* argv[] = {const_cast<char*>(resolved.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program_name.c_str()), const_cast<char*>(argument.c_str()), nullptr};
     ::execv(resolved.c_str(), argv);
     return -1;
 }

@@ -13,7 +13,8 @@ namespace ravo {
 
 // ---- files ----------------------------------------------------------------
 
-// The folder of the running executable, ending in "/" ("" when unknown).
+// The running executable's own path, as DOS hands a program its path ("" when
+// unknown); the program directory is its part up to the last "/".
 std::string dos_program_path();
 
 // A name that does not exist as given is looked up case-insensitively in its
@@ -84,7 +85,10 @@ void dos_check_break();
 
 // ---- programs ---------------------------------------------------------------
 
-// Replaces this program by another (chaining); returns only on failure.
-int dos_exec_replace(const std::string& path, const std::string& argument);
+// Replaces this program by the one at path (chaining), handing it
+// program_name as its program name and argument as its one argument; returns
+// only on failure.
+int dos_exec_replace(const std::string& path, const std::string& program_name,
+                     const std::string& argument);
 
 }  // namespace ravo

@@ -144,13 +144,14 @@ void close_files() {
     close_files();
     cur_set(0, 0);
 
-    // The sibling program takes over with the model name as its one
-    // argument; a Linux build of it carries no ".exe".
+    // The sibling program takes over, named by the looked-up "kiln" path,
+    // with the model name as its one argument; a Linux build of it carries
+    // no ".exe".
     const std::string sibling_dos = product_file("kiln.exe");
     const std::string sibling = product_file("kiln");
     display_close();
-    dos_exec_replace(sibling_dos, model_name());
-    dos_exec_replace(sibling, model_name());
+    dos_exec_replace(sibling_dos, sibling, model_name());
+    dos_exec_replace(sibling, sibling, model_name());
     sign_off(0);
 }
 

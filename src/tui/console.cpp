@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "tui/fkey.h"
@@ -119,12 +120,15 @@ bool on_screen(int row, int column) {
     return row >= 0 && row < kRows && column >= 0 && column < kCols;
 }
 
+// Work that writes without waiting for a key (an import filling the
+// listing) is shown while it goes on, at the display's refresh rate.
 void vio_put(int row, int column, Cell cell) {
     vio_check();
     if (!on_screen(row, column)) return;
     uint8_t* p = video_page() + (row * kCols + column) * 2;
     p[0] = cell.ch;
     p[1] = cell.attr;
+    display_refresh();
 }
 
 Cell vio_get(int row, int column) {

@@ -15,6 +15,7 @@ struct FakeInput {
     PointerState pointer;
     bool pointer_started = false;
     int beeps = 0;
+    int presents = 0;  // pages shown while the program works
 
     void key(int code) { events.push_back(InputEvent{InputEvent::Kind::Key, code}); }
     void move(int x, int y, int buttons = 0) {
@@ -26,7 +27,7 @@ struct FakeInput {
 class FakeBackend final : public DisplayBackend {
 public:
     explicit FakeBackend(FakeInput& input) : in_(input) {}
-    void present(const Frame&) override {}
+    void present(const Frame&) override { ++in_.presents; }
     void key_wait(const Frame&) override {}
     InputEvent read_input(int) override {
         if (in_.events.empty()) return InputEvent{InputEvent::Kind::Ended};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "box_capture.h"
@@ -11,6 +13,8 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/debug.h"
+#include "tui/console.h"
+#include "tui/fkey.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
 
@@ -230,6 +234,24 @@ TEST_F(KeyReader, HeadlessBoxesAreEchoedToStandardError) {
     std::string echoed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(echoed, box_line(boxes.boxes[0]) + "\n");
+}
+
+// Writes made while the program works are shown without waiting for a key,
+// a burst of them as one presentation.
+TEST_F(KeyReader, WorkIsShownAtTheRefreshRate) {
+    test::FakeInput input;
+    test::open_fake_display(input);
+    console_reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const int opened = input.presents;
+    status_line("Importing line %d", 1);
+    EXPECT_EQ(input.presents, opened + 1);
+    for (int line = 2; line <= 50; ++line) status_line("Importing line %d", line);
+    EXPECT_EQ(input.presents, opened + 1) << "a burst of writes is one update";
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    status_line("Importing line %d", 51);
+    EXPECT_EQ(input.presents, opened + 2);
+    console_reset();
 }
 
 TEST_F(KeyReader, TypedKeysAndTheMouse) {

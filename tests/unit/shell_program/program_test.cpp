@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "box_capture.h"
 #include "platform/dos.h"
+#include "shell/pathname.h"
 #include "shell/program.h"
 
 namespace ravo {
@@ -89,6 +96,81 @@ TEST_F(WaitSeconds, PresentsTheScreenAndHonoursCtrlBreak) {
     dos_raise_break();
     EXPECT_THROW(wait_seconds(10), BreakSeen);
     EXPECT_LT(hundredths_now() - before, 1000);
+}
+
+// The program directory is the program's own path up to its last slash; the
+// length limit applies to that whole path.
+TEST(ProgramDirectory, TakenFromTheProgramsOwnPath) {
+    const std::string folder_of_96 = "/" + std::string(94, 'd') + "/";
+    struct Case {
+        std::string path;
+        std::string directory;
+        bool too_long;
+    };
+    const Case cases[] = {
+        {"/opt/flexaris/bin/ravo", "/opt/flexaris/bin/", false},
+        {"C:\\FLEXARIS\\RAVO.EXE", "C:\\FLEXARIS\\", false},
+        {"ravo", "", false},
+        {folder_of_96 + "ravo", folder_of_96, false},   // 100 characters
+        {folder_of_96 + "ravo1", folder_of_96, true},   // 101: reported, kept all the same
+    };
+    for (const Case& c : cases) {
+        test::BoxCapture boxes;
+        set_program_directory(c.path);
+        EXPECT_TRUE(program_directory_known()) << c.path;
+        EXPECT_EQ(program_directory(), c.directory) << c.path;
+        if (c.too_long) {
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.path;
+            EXPECT_EQ(boxes.boxes[0].text, "Code pathname-37, please notify us");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.path;
+        }
+    }
+    clear_program_directory();
+}
+
+TEST(ProgramDirectory, TheRunningProgramsPathNamesTheProgramItself) {
+    const std::string path = dos_program_path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "test_shell_program");
+    set_program_directory(path);
+    EXPECT_EQ(program_directory(), path.substr(0, path.rfind('/') + 1));
+    clear_program_directory();
+}
+
+// The program started in place of this one gets the given program name and
+// the one argument: a shell run with them writes its own command line.
+TEST(Chaining, HandsOnTheProgramNameAndOneArgument) {
+    char dir_template[] = "/tmp/ravo_chain_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string script = dir + "/kiln";
+    const std::string out = dir + "/cmdline";
+    std::ofstream(script) << "cat /proc/$$/cmdline >" << out << "\n";
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos_exec_replace("/bin/sh", "./kiln-named", script);
+        _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::stringstream seen;
+    seen << std::ifstream(out).rdbuf();
+    EXPECT_EQ(seen.str(), std::string("./kiln-named\0", 13) + script + std::string(1, '\0'));
+
+    pid_t failing = fork();
+    ASSERT_GE(failing, 0);
+    if (failing == 0) _exit(dos_exec_replace(dir + "/no-such-program", "kiln", "plant") == -1 ? 5 : 6);
+    ASSERT_EQ(waitpid(failing, &status, 0), failing);
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+
+    std::remove(out.c_str());
+    std::remove(script.c_str());
+    std::remove(dir.c_str());
 }
 
 }  // namespace
