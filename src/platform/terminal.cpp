@@ -66,7 +66,7 @@ void append_rgb(std::string& out, const char* prefix, const Rgb& c) {
 }
 
 void append_move(std::string& out, int row, int column) {
-    char buf[32];  // room for any two ints the compiler can imagine
+    char buf[32];  // wide enough for any two ints
     std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1);
     out += buf;
 }
