@@ -695,16 +695,21 @@ void add_mid_node(int line, const AttachedRow& element) {
 }
 
 // Keeps the current line within the upper part of the listing, moving the
-// first line shown one line at a time so that the listing scrolls.
+// first line shown one line at a time so that the listing scrolls. The
+// first line shown goes down while the line lies below the part and then
+// up while it lies above the first line shown, so that a listing of six
+// rows or fewer, whose part is empty, ends with the line at its top.
 void scroll_to_current() {
     const int line = current_line();
     const int span = settings().l_tot - kScrollMargin;
     int top = first_line_shown();
-    while (line < top || line > top + span) {
-        top += line < top ? -1 : 1;
+    auto step = [&top](int by) {
+        top += by;
         put_i16(model().screen, scr::kFirstShown, top);
         repaint_listing(1, 0);
-    }
+    };
+    while (line > top + span) step(1);
+    while (line < top) step(-1);
     repaint_listing(1, 0);
 }
 

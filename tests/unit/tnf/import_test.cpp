@@ -256,6 +256,28 @@ TEST_F(TnfImport, KeywordTablesOfTheElementRecords) {
     }
 }
 
+TEST_F(TnfImport, ListingScrollsToEachElementsLine) {
+    // Thirty points; the elements go to lines 30, 2 and 20 in turn.
+    std::string text = "FROM 1 0 0 0\n";
+    for (int i = 2; i <= 30; ++i) text += "TO " + std::to_string(i) + " 1\n";
+    text += "GUIDE 30\nGUIDE 2\nGUIDE 20\n";
+    struct Case {
+        int rows;   // listing rows
+        int first;  // first line shown at the end
+    };
+    // With six listing rows or fewer the current line itself comes first.
+    const Case cases[] = {{19, 7}, {10, 16}, {6, 20}, {4, 20}, {0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        SetUp();
+        settings().l_tot = c.rows;
+        import(text);
+        EXPECT_EQ(current_line(), 20);
+        EXPECT_EQ(first_line_shown(), c.first);
+        TearDown();
+    }
+}
+
 TEST_F(TnfImport, FileThatCannotBeOpenedLeavesTheModelAlone) {
     import(kSmall);
     boxes.clear();

@@ -106,6 +106,13 @@ TEST_F(TnfRoundTrip, SampleModelSurvivesExportSaveAndOpen) {
     EXPECT_TRUE(texts(BoxKind::Warning).empty()) << texts(BoxKind::Warning)[0];
     // Every element record of the sample found its line.
     EXPECT_EQ(first.find("ANCHOR    10\r\n") != std::string::npos, true);
+    // Its title lines and comments fit their fields: they come back whole.
+    for (size_t at = 0, end; (end = pump.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string record = pump.substr(at, end - at);
+        if (record.rfind("TITLE", 0) == 0 || record.rfind("COMMENT", 0) == 0) {
+            EXPECT_NE(("\n" + first).find("\n" + record + "\r\n"), std::string::npos) << record;
+        }
+    }
     // Reading the export again, and saving and opening the model between
     // two exports, give the same file.
     EXPECT_EQ(export_of(first), first);
