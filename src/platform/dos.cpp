@@ -212,7 +212,6 @@ void dos_set_virtual_clock(bool on) {
     c.is_virtual = on;
 }
 
-bool dos_clock_is_virtual() { return state().clock.is_virtual; }
 
 DosDate dos_getdate() {
     struct tm t = broken_down(now_hundredths());
@@ -263,7 +262,6 @@ void dos_install_break() {
 }
 
 void dos_raise_break() { g_break_pending = 1; }
-bool dos_break_pending() { return g_break_pending != 0; }
 void dos_clear_break() { g_break_pending = 0; }
 
 void dos_set_break_handler(std::function<void()> handler) { state().break_handler = std::move(handler); }

@@ -57,7 +57,6 @@ DosTime dos_gettime();
 // when the program waits, so waits complete at once.
 void dos_clock_init();
 void dos_set_virtual_clock(bool on);
-bool dos_clock_is_virtual();
 
 // One tick of a wait loop that polls the clock: the real clock sleeps about a
 // hundredth of a second, the virtual one advances by a hundredth.
@@ -76,7 +75,6 @@ void dos_before_wait();
 // the emergency exit from ordinary code.
 void dos_install_break();
 void dos_raise_break();
-bool dos_break_pending();
 void dos_clear_break();
 
 // Runs when a wait loop or the key reader sees a pending break.
