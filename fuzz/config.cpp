@@ -1,0 +1,41 @@
+// The configuration reader: read_config on a flexaris.cnf of the fuzzer's
+// bytes, every line a switch (or the company name).
+#include <cstdint>
+
+#include "db/dbio.h"
+#include "fuzz_support.h"
+#include "shell/config.h"
+#include "shell/debug.h"
+#include "shell/pathname.h"
+#include "tui/console.h"
+#include "tui/keys.h"
+#include "tui/message.h"
+#include "values/encode.h"
+
+using namespace ravo;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    msg_open(RAVO_DATA_DIR "/ravo.msg");
+    // Switches name files (trace, log, replay): they land in a folder a few
+    // levels down the scratch folder.
+    fuzz::enter_scratch_folder("config");
+    std::filesystem::create_directories("a/b/c");
+    std::filesystem::current_path("a/b/c");
+    clear_program_directory();
+    fuzz::quiet_boxes();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    settings_reset();
+    reset_debug();
+    key_reset();
+    reset_units();
+    reset_templates();
+    console_reset();
+    fuzz::write_bytes("flexaris.cnf", data, size);
+    read_config();
+    key_reset();
+    reset_debug();
+    return 0;
+}

@@ -1,0 +1,81 @@
+// What every harness needs: a scratch folder of its own as the current
+// directory, boxes that are collected instead of waiting for a key, a clock
+// that only moves when the program waits, and a display whose keyboard
+// always answers with the same key.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/display_backend.h"
+#include "platform/dos.h"
+#include "tui/msgbox.h"
+
+namespace ravo::fuzz {
+
+// Makes a fresh folder under the temporary directory the current one; it
+// is removed with everything in it when the fuzzer exits.
+inline void enter_scratch_folder(const char* harness) {
+    static std::filesystem::path dir;
+    dir = std::filesystem::temp_directory_path() /
+          ("ravo-fuzz-" + std::string(harness) + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+}
+
+// Boxes are dropped: they would otherwise wait for the user.
+inline void quiet_boxes() {
+    set_box_presenter([](const Box&) {});
+}
+
+inline void virtual_clock() {
+    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
+    dos_clock_init();
+    dos_set_virtual_clock(true);
+}
+
+inline void write_bytes(const char* name, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+// A keyboard on which the same key is typed again and again.
+class RepeatingKeyboard final : public DisplayBackend {
+public:
+    explicit RepeatingKeyboard(int key) : key_(key) {}
+    void present(const Frame&) override {}
+    void key_wait(const Frame&) override {}
+    InputEvent read_input(int) override { return InputEvent{InputEvent::Kind::Key, key_}; }
+    bool input_ready() override { return true; }
+    void discard_input() override {}
+    FILE* script_input() override { return nullptr; }
+    PointerState pointer() override { return PointerState{}; }
+    void beep() override {}
+    bool pointer_start() override { return false; }
+    void pointer_stop() override {}
+    void release() override {}
+    void retake() override {}
+    void close() override {}
+
+private:
+    int key_;
+};
+
+inline void open_repeating_keyboard(int key) {
+    display_open_backend(std::make_unique<RepeatingKeyboard>(key), false);
+}
+
+}  // namespace ravo::fuzz

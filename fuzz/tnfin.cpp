@@ -1,0 +1,45 @@
+// The neutral transfer file import: tnf_import of a file of the fuzzer's
+// bytes into a fresh small model, with the message file and the component
+// library of the build.
+#include <cstdint>
+#include <string>
+
+#include "db/dbio.h"
+#include "db/dbm.h"
+#include "db/libutil.h"
+#include "db/model.h"
+#include "fuzz_support.h"
+#include "interchange/interchange.h"
+#include "interchange/tnfin.h"
+#include "shell/config.h"
+#include "shell/debug.h"
+#include "shell/pathname.h"
+#include "tui/message.h"
+#include "values/encode.h"
+
+using namespace ravo;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    msg_open(RAVO_DATA_DIR "/ravo.msg");
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    fuzz::enter_scratch_folder("tnfin");
+    fuzz::quiet_boxes();
+    fuzz::virtual_clock();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    model_reset();
+    reset_templates();
+    reset_debug();
+    settings_reset();
+    reset_units();
+    interchange_reset();
+    set_listing_repaint({});
+    lib_reset();
+    lib_open();
+    db_new("SMALL");
+    fuzz::write_bytes("fz.tnf", data, size);
+    tnf_import("fz");
+    return 0;
+}
