@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,17 +20,13 @@
 #include "shell/debug.h"
 #include "tui/message.h"
 #include "values/encode.h"
+#include "work_folder.h"
 
 namespace ravo::test {
 
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ravo_db_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
         set_clock("1999-12-31 10:00:00.00");
         model_reset();
         reset_templates();
@@ -43,8 +38,6 @@ protected:
         msg_open(RAVO_DATA_DIR "/ravo.msg");
     }
     void TearDown() override {
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(dir_);
         unsetenv("RAVO_TIME");
         dos_clock_init();
         msg_reset();
@@ -95,8 +88,7 @@ protected:
     BoxCapture boxes;
 
 private:
-    std::filesystem::path home_;
-    std::filesystem::path dir_;
+    WorkFolder work_{"ravo_db"};
 };
 
 }  // namespace ravo::test

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "tui/message.h"
 #include "tui/paint.h"
 #include "values/encode.h"
+#include "work_folder.h"
 
 namespace ravo::test {
 
@@ -44,11 +44,6 @@ struct ProgramEnded : std::runtime_error {
 class ListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ravo_listing_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
         setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
         dos_clock_init();
         dos_set_virtual_clock(true);
@@ -81,8 +76,6 @@ protected:
         dos_set_break_handler({});
         dos_clear_break();
         dos_set_virtual_clock(false);
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(dir_);
         unsetenv("RAVO_TIME");
         dos_clock_init();
         msg_reset();
@@ -170,8 +163,7 @@ protected:
     BoxCapture boxes;
 
 private:
-    std::filesystem::path home_;
-    std::filesystem::path dir_;
+    WorkFolder work_{"ravo_listing"};
 };
 
 }  // namespace ravo::test

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "tui/keys.h"
 #include "tui/message.h"
 #include "values/encode.h"
+#include "work_folder.h"
 
 namespace ravo {
 namespace {
@@ -50,17 +50,10 @@ protected:
         reset_templates();
         console_reset();
         clear_program_directory();
-        dir_ = fs::temp_directory_path() /
-               ("ravo-config-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
     }
     void TearDown() override {
         key_reset();
         reset_debug();
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     static void write_file(const std::string& name, const std::string& text) {
@@ -72,8 +65,7 @@ protected:
     }
 
     test::BoxCapture boxes_;
-    fs::path dir_;
-    fs::path old_dir_;
+    test::WorkFolder dir_{"ravo-config"};
 };
 
 // ---- adapters ----------------------------------------------------------------

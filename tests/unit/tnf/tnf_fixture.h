@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "box_capture.h"
@@ -28,6 +27,7 @@
 #include "shell/program.h"
 #include "tui/message.h"
 #include "values/encode.h"
+#include "work_folder.h"
 
 namespace ravo::test {
 
@@ -51,11 +51,6 @@ inline std::string crlf(std::initializer_list<std::string> lines) {
 class TnfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_dir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ravo-tnf-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
         setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
         dos_clock_init();
         dos_set_virtual_clock(true);
@@ -80,8 +75,6 @@ protected:
         unsetenv("RAVO_TIME");
         dos_set_virtual_clock(false);
         dos_clock_init();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
     }
 
     // Boxes of one kind, by text.
@@ -100,10 +93,8 @@ protected:
     }
 
     BoxCapture boxes;
-    std::filesystem::path dir_;
+    WorkFolder work_{"ravo-tnf"};
 
-private:
-    std::filesystem::path old_dir_;
 };
 
 }  // namespace ravo::test

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,17 +39,13 @@
 #include "tui/mouse.h"
 #include "tui/paint.h"
 #include "tui/tutor.h"
+#include "work_folder.h"
 
 namespace ravo::test {
 
 class ToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ravo_tools_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
         dos_set_virtual_clock(true);
 
         video_reset();
@@ -87,8 +82,6 @@ protected:
         tutor_reset();
         for (const char* name : {"RAVO_LPT1", "RAVO_LPT2", "COMSPEC"}) unsetenv(name);
         dos_set_virtual_clock(false);
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(dir_);
         msg_reset();
     }
 
@@ -133,8 +126,7 @@ protected:
     std::unique_ptr<BoxCapture> boxes;
 
 private:
-    std::filesystem::path home_;
-    std::filesystem::path dir_;
+    WorkFolder work_{"ravo_tools"};
 };
 
 }  // namespace ravo::test
