@@ -39,13 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    model_reset();
-    reset_templates();
-    reset_debug();
-    settings_reset();
-    reset_units();
-    set_listing_repaint({});
-    db_new("SMALL");
+    fuzz::fresh_model();
     fuzz::write_bytes("fz.dbs", data, size);
     const std::vector<uint8_t> before = model_bytes();
     if (db_open("fz") != 0) {

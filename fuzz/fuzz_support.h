@@ -13,10 +13,15 @@
 #include <memory>
 #include <string>
 
+#include "db/dbio.h"
+#include "db/dbm.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "shell/config.h"
+#include "shell/debug.h"
 #include "tui/msgbox.h"
+#include "values/encode.h"
 
 namespace ravo::fuzz {
 
@@ -43,6 +48,17 @@ inline void virtual_clock() {
     setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
     dos_clock_init();
     dos_set_virtual_clock(true);
+}
+
+// Switches, units and templates as at start-up, and a new empty model.
+inline void fresh_model() {
+    model_reset();
+    reset_templates();
+    reset_debug();
+    settings_reset();
+    reset_units();
+    set_listing_repaint({});
+    db_new("SMALL");
 }
 
 inline void write_bytes(const char* name, const uint8_t* data, size_t size) {

@@ -29,16 +29,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    model_reset();
-    reset_templates();
-    reset_debug();
-    settings_reset();
-    reset_units();
     interchange_reset();
-    set_listing_repaint({});
     lib_reset();
     lib_open();
-    db_new("SMALL");
+    fuzz::fresh_model();
     fuzz::write_bytes("fz.tnf", data, size);
     tnf_import("fz");
     return 0;

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "image_file.h"
+
 namespace {
 
 // Index layout.
@@ -264,14 +266,6 @@ int main(int argc, char** argv) {
     for (const PipeSize& size : read_pipes(argv[2])) records.push_back(pipe_record(size));
     for (const Material& m : read_materials(argv[3])) records.push_back(material_record(m));
     std::vector<uint8_t> image = build_library(records, output);
-
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-    out.close();
-    if (!out) {
-        std::remove(output.c_str());
-        fail(output, "cannot write");
-    }
+    write_image_file("genlib", output, image);
     return 0;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "image_file.h"
+
 namespace {
 
 constexpr unsigned long kMaxNumber = 65535;
@@ -101,14 +103,6 @@ int main(int argc, char** argv) {
     Messages messages;
     for (int i = 2; i < argc; ++i) read_source(argv[i], messages);
     std::vector<uint8_t> image = build_image(messages, output);
-
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
-    out.close();
-    if (!out) {
-        std::remove(output.c_str());
-        fail(output, "cannot write");
-    }
+    write_image_file("genmsg", output, image);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/printer.h"
 #include "platform/shell_exec.h"
+#include "platform/video.h"
 #include "shell/config.h"
 #include "tui/GETS.h"
 #include "tui/console.h"
@@ -48,8 +49,6 @@ constexpr int kViewerTableSize = 2560;
 constexpr int kViewerFileLines = 2556;
 constexpr size_t kViewerLineMax = 253;
 constexpr size_t kPrintLineMax = 254;
-constexpr int kScreenColumns = 80;
-constexpr uint8_t kKeyBarAttr = 0x07;
 constexpr double kPrinterPause = 1.0;  // seconds between readiness checks
 
 // ---- reading a report file -------------------------------------------------------
@@ -162,20 +161,20 @@ void draw_view(const ViewerText& text, const ViewerPosition& at) {
         const std::string& line = text.lines[static_cast<size_t>(index)];
         // The heading and the end marker stay where they are.
         const size_t start = (index == 0 || index == last) ? 0 : static_cast<size_t>(at.offset);
-        if (start < line.size()) scr_puts(row, 0, line.substr(start, kScreenColumns).c_str());
+        if (start < line.size()) scr_puts(row, 0, line.substr(start, kScreenCols).c_str());
     }
     scr_clearrow(23);
-    scr_clearrow(24);
-    scr_putmarked(24, 0, msg_text(kMsgViewerKeys), kKeyBarAttr);
+    scr_clearrow(kKeyBarRow);
+    scr_putmarked(kKeyBarRow, 0, msg_text(kMsgViewerKeys), kKeyBarAttr);
     char number[16];
     std::snprintf(number, sizeof number, "%-4d", at.top + 1);
-    scr_puts(24, kNumberColumn, number, kKeyBarAttr);
+    scr_puts(kKeyBarRow, kNumberColumn, number, kKeyBarAttr);
 }
 
 // Where a key moves the view; Escape is handled by the caller.
 ViewerPosition move_view(const ViewerText& text, ViewerPosition at, int code, int steps) {
     const int last_top = std::max(0, static_cast<int>(text.lines.size()) - 1 - (kViewRows - 1));
-    const int last_offset = std::max(0, static_cast<int>(text.longest) - kScreenColumns);
+    const int last_offset = std::max(0, static_cast<int>(text.longest) - kScreenCols);
     switch (code) {
         case key::Home: at = {0, 0}; break;
         case key::End: at = {last_top, 0}; break;

@@ -15,7 +15,6 @@ namespace ravo {
 namespace {
 
 constexpr int kKeyCount = kKeyF10 - kKeyF1 + 1;
-constexpr uint8_t kKeyBarAttr = 0x07;
 constexpr size_t kBarLimit = 120;  // the bar holds at most 119 characters
 constexpr uint16_t kMsgEscText = 1110;
 constexpr int kCornerColumn = 70;  // the Wait indicator's corner of row 0

@@ -12,6 +12,7 @@ namespace ravo {
 // Fixed screen rows.
 constexpr int kMessageRow = 24;
 constexpr int kKeyBarRow = 24;
+constexpr uint8_t kKeyBarAttr = 0x07;
 constexpr int kStatusRow = 2;
 
 constexpr int kKeyF1 = 315;

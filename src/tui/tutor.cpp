@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/video.h"
 #include "shell/config.h"
 #include "shell/program.h"
 #include "tui/console.h"
@@ -22,8 +23,6 @@ constexpr uint16_t kMsgGraphicsWait = 1250;
 constexpr uint16_t kMsgPanelWait = 1251;
 
 constexpr uint8_t kPanelAttr = 0x17;  // white on blue
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
 constexpr int kBottomRow = 24;
 constexpr int kMaxTextRows = 23;  // the frame's top line on row 0
 constexpr int kWaitColumn = 35;
@@ -47,7 +46,7 @@ TutorState& ts() {
     return state;
 }
 
-int panel_cells(int rows) { return (rows + 2) * kScreenColumns; }
+int panel_cells(int rows) { return (rows + 2) * kScreenCols; }
 
 // Whether the line holds the command word followed by a blank or the end of
 // the line; rest is what follows the word.
@@ -87,16 +86,16 @@ void close_panel() {
 }
 
 void draw_frame(int top, int rows) {
-    const int last = kScreenColumns - 1;
-    scr_fill(top, 0, kHorizontal, kScreenColumns, kPanelAttr);
+    const int last = kScreenCols - 1;
+    scr_fill(top, 0, kHorizontal, kScreenCols, kPanelAttr);
     scr_fill(top, 0, kTopLeft, 1, kPanelAttr);
     scr_fill(top, last, kTopRight, 1, kPanelAttr);
     for (int row = top + 1; row <= top + rows; ++row) {
-        scr_fill(row, 0, ' ', kScreenColumns, kPanelAttr);
+        scr_fill(row, 0, ' ', kScreenCols, kPanelAttr);
         scr_fill(row, 0, kVertical, 1, kPanelAttr);
         scr_fill(row, last, kVertical, 1, kPanelAttr);
     }
-    scr_fill(kBottomRow, 0, kHorizontal, kScreenColumns, kPanelAttr);
+    scr_fill(kBottomRow, 0, kHorizontal, kScreenCols, kPanelAttr);
     scr_fill(kBottomRow, 0, kBottomLeft, 1, kPanelAttr);
     scr_fill(kBottomRow, last, kBottomRight, 1, kPanelAttr);
 }
@@ -128,7 +127,7 @@ void atsay_command(std::string_view rest) {
     }
     const int row = ts().top + k;
     if (row >= kScreenRows) return;
-    if (text.size() > static_cast<size_t>(kScreenColumns - 1)) text.resize(kScreenColumns - 1);
+    if (text.size() > static_cast<size_t>(kScreenCols - 1)) text.resize(kScreenCols - 1);
     scr_puts(row, 1, text.c_str(), kPanelAttr);
 }
 
