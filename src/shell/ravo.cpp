@@ -52,9 +52,7 @@ constexpr int kTitleBottom = 17;
 constexpr int kTitleColumn = 22;
 constexpr int kTitleWidth = 31;
 
-// Offsets into the model's control records set at start-up.
-constexpr size_t kGlobalBaseName = 10;
-constexpr size_t kScreenLastColumn = 12;
+// The listing's last column as a new screen record has it.
 constexpr unsigned kLastColumnDefault = 12;
 
 struct Shell {
@@ -159,7 +157,7 @@ void close_files() {
 // interpreter, any other word names the model.
 void command_line(int argc, char** argv) {
     close_trace_stream();
-    put_u16(model().screen, kScreenLastColumn, kLastColumnDefault);
+    put_u16(model().screen, scr::kLastColumn, kLastColumnDefault);
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
         if (word.starts_with("--")) continue;
@@ -169,7 +167,7 @@ void command_line(int argc, char** argv) {
         }
         set_model_name(word);
         std::string path(word);
-        getnam(reinterpret_cast<char*>(model().global + kGlobalBaseName), path.data());
+        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
     }
 }
 

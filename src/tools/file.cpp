@@ -28,9 +28,6 @@ constexpr uint16_t kMsgSaveName = 11212;
 constexpr uint16_t kMsgOverwrite = 11213;
 constexpr uint16_t kMsgTooManyLines = 11214;
 
-constexpr uint16_t kEnglish = 1;
-constexpr uint16_t kSi = 3;
-
 struct FileState {
     std::function<void()> graphics_release;
 };
@@ -99,7 +96,7 @@ void save_model() {
 // is neither English nor SI is reported and leaves the table as it was.
 uint16_t checked_units(int offset, int error_number, uint16_t current) {
     const uint16_t code = get_u16(model().global, static_cast<size_t>(offset));
-    if (code == kEnglish || code == kSi) return code;
+    if (code == kUnitsEnglish || code == kUnitsSI) return code;
     internal_error("file", error_number);
     return current;
 }
