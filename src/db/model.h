@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -202,6 +203,11 @@ protected:
     void set_text(int off, std::string_view t, int width = kValueWidth) {
         put_text_padded(p_, off, width, t);
     }
+    // A cell as the listing editor stores it: the text whole with its NUL,
+    // the bytes after it left as they were.
+    void store_text(int off, std::string_view t, int width = kValueWidth) {
+        put_text(p_, off, width, t);
+    }
 
     uint8_t* p_;
 };
@@ -224,9 +230,13 @@ public:
     bool is_commented_out() const { return letter() == 'C' || letter() == 'c'; }
     std::string point_name() const { return text(5, 6); }
     void set_point_name(std::string_view t) { set_text(5, t, 6); }
+    void store_point_name(std::string_view t) { store_text(5, t, 6); }
     // Axis 0, 1, 2 = X, Y, Z.
     std::string offset_text(int axis) const { return text(13 + 9 * axis); }
     void set_offset_text(int axis, std::string_view t) { set_text(13 + 9 * axis, t); }
+    void store_offset_text(int axis, std::string_view t) { store_text(13 + 9 * axis, t); }
+    // A new point line: blank from its letter to the end of its Z text.
+    void blank_typed_fields() { std::memset(p_ + 4, ' ', 36); }
     float coord(int axis) const { return real(40 + 4 * axis); }
     void set_coord(int axis, float v) { set_real(40 + 4 * axis, v); }
     int pipe_section() const { return word(52); }
@@ -271,6 +281,7 @@ public:
     void set_line_number(int n) { set_word(2, n); }
     std::string comment() const { return text(5, 75); }
     void set_comment(std::string_view t) { set_text(5, t, 75); }
+    void store_comment(std::string_view t) { store_text(5, t, 75); }
 };
 
 constexpr int kNodeNear = 1, kNodeMiddle = 2, kNodeFar = 3;
@@ -296,6 +307,7 @@ public:
     void set_line_row(int row) { set_word(2, row); }
     std::string radius_text() const { return text(6); }
     void set_radius_text(std::string_view t) { set_text(6, t); }
+    void store_radius_text(std::string_view t) { store_text(6, t); }
     float radius() const { return real(16); }
     void set_radius(float v) { set_real(16, v); }
     float centre(int axis) const { return real(20 + 4 * axis); }

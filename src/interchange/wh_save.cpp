@@ -42,18 +42,6 @@ constexpr double kChangeThreshold = 0.0001;
 // that the following lines are always brought up to date.
 constexpr float kChangedLink = 98765.43f;
 
-// The fields a cell store writes. A cell's text is copied whole with its
-// NUL, the way the listing editor stores a cell; on a comment line the
-// comment text lies where a point line has its name.
-constexpr int kLetterField = 4;
-constexpr int kTextField = 5;
-constexpr int kPointNameWidth = 6;
-constexpr int kCommentWidth = 75;
-constexpr int kOffsetField = 13;  // X, then Y and Z every 9 bytes
-constexpr int kRadiusField = 6;   // in the bend radius row
-// A new point line is blank from its letter to the end of its Z text.
-constexpr int kBlankFrom = 4;
-constexpr int kBlankTo = 39;
 
 struct EngineState {
     std::function<void(int)> redraw_line;
@@ -104,7 +92,7 @@ int new_line_row(int line, bool comment) {
     } else {
         LineRow row(bytes);
         row.set_kind(kPointLine);
-        std::memset(bytes + kBlankFrom, ' ', kBlankTo - kBlankFrom + 1);
+        row.blank_typed_fields();
         if (const int above = prev_point_line(line)) {
             const LineRow from(line_bytes(above));
             row.set_pipe_section(from.pipe_section());
@@ -129,7 +117,7 @@ void store_radius(int line, const char* text) {
     if (bytes[0] == kPointLine) make_bend(line);
     if (bytes[0] != kBendPointLine) return;  // a comment line has no radius
     if (uint8_t* radius = db_ptr(BendPointLineRow(bytes).radius_row()))
-        put_text(radius, kRadiusField, kValueWidth, text);
+        BendRadius(radius).store_radius_text(text);
 }
 
 // ---- same-name chains ----------------------------------------------------------
@@ -383,16 +371,20 @@ void store_cell(const char* text) {
     switch (column) {
     case kColumnComment:
     case kColumnName:
-        put_text(bytes, kTextField, comment_row ? kCommentWidth : kPointNameWidth, text);
+        // On a comment line the comment lies where a point line has its name.
+        if (comment_row)
+            CommentLineRow(bytes).store_comment(text);
+        else
+            LineRow(bytes).store_point_name(text);
         break;
     case kColumnLetter:
-        bytes[kLetterField] = text[0] != '\0' ? static_cast<uint8_t>(text[0]) : ' ';
+        LineRow(bytes).set_letter(text[0] != '\0' ? text[0] : ' ');
         break;
     case kColumnX:
     case kColumnX + 1:
     case kColumnX + 2:
         if (!comment_row)  // a comment line's text lies there
-            put_text(bytes, kOffsetField + kValueWidth * (column - kColumnX), kValueWidth, text);
+            LineRow(bytes).store_offset_text(column - kColumnX, text);
         break;
     case kColumnRadius:
         store_radius(line, text);
@@ -501,7 +493,7 @@ void name_points() {
         if (!unnamed(LineRow(bytes).point_name())) continue;
         char name[16];
         std::snprintf(name, sizeof name, ".%-4d", l);
-        put_text(bytes, kTextField, kPointNameWidth, name);
+        LineRow(bytes).store_point_name(name);
         redraw_line(l);
     }
 }
