@@ -7,8 +7,8 @@
 namespace ravo {
 namespace {
 
-constexpr Stroke M(float dx, float dy) { return {0, dx, dy}; }
-constexpr Stroke L(float dx, float dy) { return {1, dx, dy}; }
+constexpr Stroke M(float dx, float dy) { return {kPenMove, dx, dy}; }
+constexpr Stroke L(float dx, float dy) { return {kPenDraw, dx, dy}; }
 
 // The letter symbols start alike: a 4 x 4 square standing 2 units above the
 // point, with the pen back at its bottom middle; the letter follows.
@@ -73,85 +73,87 @@ constexpr auto kDimension120 = strokes(M(0, -1), L(0, -7), M(0, 1), L(10, 0), M(
 constexpr auto kBendMark = strokes(L(0, 7), M(0, -7), L(7, 0), M(3, 0), L(0, 10), L(-10, 0));
 
 constexpr SymbolDef kSymbols[] = {
-    {SymbolId::Valve, "valve", kValve},
-    {SymbolId::Bellow, "bellow", kBellow},
-    {SymbolId::Reducer, "reducer", kReducer},
-    {SymbolId::Anchor, "anchor", kAnchor},
-    {SymbolId::Flange, "flange", kFlange},
-    {SymbolId::Tee, "tee", kTee},
-    {SymbolId::Forces, "forces", kForces},
-    {SymbolId::Sif, "SIF", kSif},
-    {SymbolId::History, "history", kHistory},
-    {SymbolId::Frequency, "frequency", kFrequency},
-    {SymbolId::Spectrum, "spectrum", kSpectrum},
-    {SymbolId::Cut, "cut", kCut},
-    {SymbolId::Weight, "weight", kWeight},
-    {SymbolId::Mass, "mass", kMass},
-    {SymbolId::Rigid, "rigid", kRigid},
-    {SymbolId::Spring, "spring", kSpring},
-    {SymbolId::Constant, "constant", kConstant},
-    {SymbolId::Hanger, "hanger", kHanger},
-    {SymbolId::Snubber, "snubber", kSnubber},
-    {SymbolId::Guide, "guide", kGuide},
-    {SymbolId::LineStop, "line stop", kLineStop},
-    {SymbolId::Rotation, "rotation", kRotation},
-    {SymbolId::Inclined, "inclined", kInclined},
-    {SymbolId::OneWay, "one-way", kOneWay},
-    {SymbolId::LimitStop, "limit stop", kLimitStop},
-    {SymbolId::AxisArrow, "axis arrow", kAxisArrow},
-    {SymbolId::Dimension0, "dimension, variant 0", kDimension0},
-    {SymbolId::Dimension120, "dimension, variant 120", kDimension120},
-    {SymbolId::BendMark, "bend mark", kBendMark},
+    {Symbol::Valve, "valve", kValve},
+    {Symbol::Bellow, "bellow", kBellow},
+    {Symbol::Reducer, "reducer", kReducer},
+    {Symbol::Anchor, "anchor", kAnchor},
+    {Symbol::Flange, "flange", kFlange},
+    {Symbol::Tee, "tee", kTee},
+    {Symbol::Forces, "forces", kForces},
+    {Symbol::Sif, "SIF", kSif},
+    {Symbol::History, "history", kHistory},
+    {Symbol::Frequency, "frequency", kFrequency},
+    {Symbol::Spectrum, "spectrum", kSpectrum},
+    {Symbol::Cut, "cut", kCut},
+    {Symbol::Weight, "weight", kWeight},
+    {Symbol::Mass, "mass", kMass},
+    {Symbol::Rigid, "rigid", kRigid},
+    {Symbol::Spring, "spring", kSpring},
+    {Symbol::Constant, "constant", kConstant},
+    {Symbol::Hanger, "hanger", kHanger},
+    {Symbol::Snubber, "snubber", kSnubber},
+    {Symbol::Guide, "guide", kGuide},
+    {Symbol::LineStop, "line stop", kLineStop},
+    {Symbol::Rotation, "rotation", kRotation},
+    {Symbol::Inclined, "inclined", kInclined},
+    {Symbol::OneWay, "one-way", kOneWay},
+    {Symbol::LimitStop, "limit stop", kLimitStop},
+    {Symbol::AxisArrow, "axis arrow", kAxisArrow},
+    {Symbol::Dimension0, "dimension, variant 0", kDimension0},
+    {Symbol::Dimension120, "dimension, variant 120", kDimension120},
+    {Symbol::BendMark, "bend mark", kBendMark},
 };
 static_assert(std::size(kSymbols) == kSymbolCount);
 
 constexpr DimensionSymbol kDimensions[] = {
-    {SymbolId::Dimension0, {5, -5.5f}, {{0, -5}, {10, -5}}},
-    {SymbolId::Dimension120, {5, -6.5f}, {{0, -7}, {10, -7}}},
+    {Symbol::Dimension0, {5, -5.5f}, {{0, -5}, {10, -5}}},
+    {Symbol::Dimension120, {5, -6.5f}, {{0, -7}, {10, -7}}},
 };
 
 // Support sub-types 1-11 and pipe support sub-types 21-26.
-constexpr SymbolId kSupportSymbols[] = {
-    SymbolId::Rigid,    SymbolId::Spring,   SymbolId::Constant, SymbolId::Hanger,
-    SymbolId::Snubber,  SymbolId::Guide,    SymbolId::LineStop, SymbolId::Rotation,
-    SymbolId::Inclined, SymbolId::OneWay,   SymbolId::LimitStop,
+constexpr Symbol kSupportSymbols[] = {
+    Symbol::Rigid,    Symbol::Spring,   Symbol::Constant, Symbol::Hanger,
+    Symbol::Snubber,  Symbol::Guide,    Symbol::LineStop, Symbol::Rotation,
+    Symbol::Inclined, Symbol::OneWay,   Symbol::LimitStop,
 };
-constexpr SymbolId kPipeSupportSymbols[] = {
-    SymbolId::Rigid,  SymbolId::Spring,   SymbolId::Constant,
-    SymbolId::Hanger, SymbolId::Inclined, SymbolId::Inclined,
+constexpr Symbol kPipeSupportSymbols[] = {
+    Symbol::Rigid,  Symbol::Spring,   Symbol::Constant,
+    Symbol::Hanger, Symbol::Inclined, Symbol::Inclined,
 };
 
 struct KindSymbol {
     int kind;
-    SymbolId id;
+    Symbol id;
 };
 constexpr KindSymbol kKindSymbols[] = {
-    {kAnchorRow, SymbolId::Anchor},       {kSifRow, SymbolId::Sif},
-    {kWeightRow, SymbolId::Weight},       {kForcesRow, SymbolId::Forces},
-    {kMassRow, SymbolId::Mass},           {kCutRow, SymbolId::Cut},
-    {kValveRow, SymbolId::Valve},         {kFlangeRow, SymbolId::Flange},
-    {kReducerRow, SymbolId::Reducer},     {kBellowRow, SymbolId::Bellow},
-    {kTeeRow, SymbolId::Tee},             {kTimeHistoryRow, SymbolId::History},
-    {kFrequencyRow, SymbolId::Frequency}, {kSpectrumRow, SymbolId::Spectrum},
+    {kAnchorRow, Symbol::Anchor},       {kSifRow, Symbol::Sif},
+    {kWeightRow, Symbol::Weight},       {kForcesRow, Symbol::Forces},
+    {kMassRow, Symbol::Mass},           {kCutRow, Symbol::Cut},
+    {kValveRow, Symbol::Valve},         {kFlangeRow, Symbol::Flange},
+    {kReducerRow, Symbol::Reducer},     {kBellowRow, Symbol::Bellow},
+    {kTeeRow, Symbol::Tee},             {kTimeHistoryRow, Symbol::History},
+    {kFrequencyRow, Symbol::Frequency}, {kSpectrumRow, Symbol::Spectrum},
 };
 
 }  // namespace
 
 std::span<const SymbolDef> symbol_table() { return kSymbols; }
 
-const SymbolDef& symbol(SymbolId id) { return kSymbols[static_cast<int>(id)]; }
+const SymbolDef& symbol_def(Symbol id) { return kSymbols[static_cast<int>(id)]; }
+
+std::span<const Stroke> symbol_strokes(Symbol id) { return symbol_def(id).strokes; }
 
 const SymbolDef* symbol_for_row(int kind, int sub_type) {
     if (kind == kSupportRow) {
         if (sub_type < 1 || sub_type > 11) return nullptr;
-        return &symbol(kSupportSymbols[sub_type - 1]);
+        return &symbol_def(kSupportSymbols[sub_type - 1]);
     }
     if (kind == kPipeSupportRow) {
         if (sub_type < 21 || sub_type > 26) return nullptr;
-        return &symbol(kPipeSupportSymbols[sub_type - 21]);
+        return &symbol_def(kPipeSupportSymbols[sub_type - 21]);
     }
     for (const KindSymbol& k : kKindSymbols)
-        if (k.kind == kind) return &symbol(k.id);
+        if (k.kind == kind) return &symbol_def(k.id);
     return nullptr;
 }
 

@@ -16,30 +16,35 @@
 
 namespace ravo {
 
-// One stroke: pen 0 moves, pen 1 draws.
+// One pen stroke: with pen 1 a line by dx u + dy v from the pen, with pen 0
+// a move by the same step.
 struct Stroke {
     int16_t pen;
     float dx, dy;
 };
 
-enum class SymbolId : int {
+constexpr int16_t kPenMove = 0;
+constexpr int16_t kPenDraw = 1;
+
+enum class Symbol : int {
     Valve, Bellow, Reducer, Anchor, Flange,
     Tee, Forces, Sif, History, Frequency, Spectrum, Cut, Weight, Mass,
     Rigid, Spring, Constant, Hanger, Snubber, Guide, LineStop, Rotation, Inclined,
     OneWay, LimitStop,
     AxisArrow, Dimension0, Dimension120, BendMark,
 };
-constexpr int kSymbolCount = static_cast<int>(SymbolId::BendMark) + 1;
+constexpr int kSymbolCount = static_cast<int>(Symbol::BendMark) + 1;
 
 struct SymbolDef {
-    SymbolId id;
+    Symbol id;
     const char* name;  // lower-case, as the symbol is known in the program
     std::span<const Stroke> strokes;
 };
 
-// Every symbol of the program, in the order of SymbolId.
+// Every symbol of the program, in the order of Symbol.
 std::span<const SymbolDef> symbol_table();
-const SymbolDef& symbol(SymbolId id);
+const SymbolDef& symbol_def(Symbol id);
+std::span<const Stroke> symbol_strokes(Symbol id);
 
 // The symbol that draws an attached row of this kind (and, for supports and
 // pipe supports, sub-type byte 17): nullptr for a kind without a symbol or
@@ -49,7 +54,7 @@ const SymbolDef* symbol_for_row(int kind, int sub_type);
 // The dimension symbols: their strokes, then the place of the marker and
 // the two arrowhead places, each a step from the origin in frame units.
 struct DimensionSymbol {
-    SymbolId id;
+    Symbol id;
     vec2 marker_step;
     vec2 arrow_steps[2];
 };

@@ -15,9 +15,9 @@ namespace ravo {
 namespace {
 
 // Replays a symbol in the unit frame at the origin.
-StrokeRecorder unit_replay(SymbolId id) {
+StrokeRecorder unit_replay(Symbol id) {
     StrokeRecorder rec;
-    replay(symbol(id).strokes, SymbolFrame{{1, 0}, {0, 1}, {0, 0}}, rec);
+    replay(symbol_def(id).strokes, SymbolFrame{{1, 0}, {0, 1}, {0, 0}}, rec);
     return rec;
 }
 
@@ -33,19 +33,19 @@ TEST(SymbolTable, EverySymbolSitsAtItsIdAndHasStrokes) {
 // The letter symbols draw a 4 x 4 square standing 2 units above the point
 // and keep their letter inside it.
 TEST(SymbolTable, LetterSymbolsStayInsideTheirBox) {
-    for (SymbolId id : {SymbolId::Tee, SymbolId::Forces, SymbolId::Sif, SymbolId::History,
-                        SymbolId::Frequency, SymbolId::Spectrum, SymbolId::Cut, SymbolId::Weight,
-                        SymbolId::Mass}) {
+    for (Symbol id : {Symbol::Tee, Symbol::Forces, Symbol::Sif, Symbol::History,
+                        Symbol::Frequency, Symbol::Spectrum, Symbol::Cut, Symbol::Weight,
+                        Symbol::Mass}) {
         StrokeRecorder rec = unit_replay(id);
         Box box = rec.drawn_box();
-        EXPECT_NEAR(box.xlo, -2, 1e-6) << symbol(id).name;
-        EXPECT_NEAR(box.xhi, 2, 1e-6) << symbol(id).name;
-        EXPECT_NEAR(box.ylo, 0, 1e-6) << symbol(id).name;
-        EXPECT_NEAR(box.yhi, 6, 1e-6) << symbol(id).name;
+        EXPECT_NEAR(box.xlo, -2, 1e-6) << symbol_def(id).name;
+        EXPECT_NEAR(box.xhi, 2, 1e-6) << symbol_def(id).name;
+        EXPECT_NEAR(box.ylo, 0, 1e-6) << symbol_def(id).name;
+        EXPECT_NEAR(box.yhi, 6, 1e-6) << symbol_def(id).name;
         // The square's outline: its first six strokes.
         ASSERT_GE(rec.segments.size(), 6u);
-        EXPECT_TRUE(rec.has_segment(2, 2, 2, 6)) << symbol(id).name;
-        EXPECT_TRUE(rec.has_segment(-2, 6, -2, 2)) << symbol(id).name;
+        EXPECT_TRUE(rec.has_segment(2, 2, 2, 6)) << symbol_def(id).name;
+        EXPECT_TRUE(rec.has_segment(-2, 6, -2, 2)) << symbol_def(id).name;
         // Everything after the square lies inside it.
         for (size_t i = 6; i < rec.segments.size(); ++i) {
             const Segment& s = rec.segments[i];
@@ -56,7 +56,7 @@ TEST(SymbolTable, LetterSymbolsStayInsideTheirBox) {
 }
 
 struct ExtentCase {
-    SymbolId id;
+    Symbol id;
     Box box;  // of the drawn strokes in the unit frame
 };
 
@@ -64,28 +64,28 @@ struct ExtentCase {
 // symbol's extent.
 TEST(SymbolTable, ExtentsOfTheDrawnStrokes) {
     const ExtentCase cases[] = {
-        {SymbolId::Valve, {0, -4, 10, 4}},      {SymbolId::Bellow, {0, -4, 10, 4}},
-        {SymbolId::Reducer, {0, -5, 10, 5}},    {SymbolId::Anchor, {0, -4, 3, 4}},
-        {SymbolId::Flange, {-1, -3, 1, 3}},     {SymbolId::Rigid, {-2, 0, 2, 8}},
-        {SymbolId::Spring, {-1.5, 0, 1.5, 9}},  {SymbolId::Constant, {-2, 0, 2, 8}},
-        {SymbolId::Hanger, {-1.5, 0, 1.5, 9}},  {SymbolId::Snubber, {-1.5, 0, 1.5, 10}},
-        {SymbolId::Guide, {-2.5, -1.5, 2.5, 1.5}}, {SymbolId::LineStop, {-2.5, 1, 2.5, 3}},
-        {SymbolId::Rotation, {-1.5, 0, 1.5, 9}}, {SymbolId::Inclined, {-1.5, 0, 1.5, 9}},
-        {SymbolId::OneWay, {-2, -6, 2, 0}},     {SymbolId::LimitStop, {-1.5, -5, 1.5, 5}},
-        {SymbolId::AxisArrow, {-1.8, 0, 1.8, 9.6}}, {SymbolId::Dimension0, {0, -6, 10, -1}},
-        {SymbolId::Dimension120, {0, -8, 10, -1}}, {SymbolId::BendMark, {0, 0, 10, 10}},
+        {Symbol::Valve, {0, -4, 10, 4}},      {Symbol::Bellow, {0, -4, 10, 4}},
+        {Symbol::Reducer, {0, -5, 10, 5}},    {Symbol::Anchor, {0, -4, 3, 4}},
+        {Symbol::Flange, {-1, -3, 1, 3}},     {Symbol::Rigid, {-2, 0, 2, 8}},
+        {Symbol::Spring, {-1.5, 0, 1.5, 9}},  {Symbol::Constant, {-2, 0, 2, 8}},
+        {Symbol::Hanger, {-1.5, 0, 1.5, 9}},  {Symbol::Snubber, {-1.5, 0, 1.5, 10}},
+        {Symbol::Guide, {-2.5, -1.5, 2.5, 1.5}}, {Symbol::LineStop, {-2.5, 1, 2.5, 3}},
+        {Symbol::Rotation, {-1.5, 0, 1.5, 9}}, {Symbol::Inclined, {-1.5, 0, 1.5, 9}},
+        {Symbol::OneWay, {-2, -6, 2, 0}},     {Symbol::LimitStop, {-1.5, -5, 1.5, 5}},
+        {Symbol::AxisArrow, {-1.8, 0, 1.8, 9.6}}, {Symbol::Dimension0, {0, -6, 10, -1}},
+        {Symbol::Dimension120, {0, -8, 10, -1}}, {Symbol::BendMark, {0, 0, 10, 10}},
     };
     for (const ExtentCase& c : cases) {
         Box b = unit_replay(c.id).drawn_box();
-        EXPECT_NEAR(b.xlo, c.box.xlo, 1e-5) << symbol(c.id).name;
-        EXPECT_NEAR(b.ylo, c.box.ylo, 1e-5) << symbol(c.id).name;
-        EXPECT_NEAR(b.xhi, c.box.xhi, 1e-5) << symbol(c.id).name;
-        EXPECT_NEAR(b.yhi, c.box.yhi, 1e-5) << symbol(c.id).name;
+        EXPECT_NEAR(b.xlo, c.box.xlo, 1e-5) << symbol_def(c.id).name;
+        EXPECT_NEAR(b.ylo, c.box.ylo, 1e-5) << symbol_def(c.id).name;
+        EXPECT_NEAR(b.xhi, c.box.xhi, 1e-5) << symbol_def(c.id).name;
+        EXPECT_NEAR(b.yhi, c.box.yhi, 1e-5) << symbol_def(c.id).name;
     }
 }
 
 TEST(SymbolTable, ValveHasEndBarsAndCrossedTrianglesBetweenTenthAndNineTenths) {
-    StrokeRecorder rec = unit_replay(SymbolId::Valve);
+    StrokeRecorder rec = unit_replay(Symbol::Valve);
     EXPECT_TRUE(rec.has_segment(0, 4, 0, -4));    // bar at the host point
     EXPECT_TRUE(rec.has_segment(10, -4, 10, 4));  // bar at the next point
     EXPECT_TRUE(rec.has_segment(1, 4, 9, -4));
@@ -98,7 +98,7 @@ TEST(SymbolTable, ReplayScalesAndTurnsWithTheFrame) {
     // u along +Y, v along -X, origin (3, 1): the stroke L(10, 0) of the
     // dimension line runs 10 u.
     StrokeRecorder rec;
-    replay(symbol(SymbolId::Dimension0).strokes, SymbolFrame{{0, 0.5f}, {-0.25f, 0}, {3, 1}}, rec);
+    replay(symbol_def(Symbol::Dimension0).strokes, SymbolFrame{{0, 0.5f}, {-0.25f, 0}, {3, 1}}, rec);
     ASSERT_EQ(rec.moves.front().x, 3);
     ASSERT_EQ(rec.moves.front().y, 1);
     // M(0,-1) L(0,-5): an extension line from (3.25, 1) across to (4.5, 1);
@@ -111,7 +111,7 @@ TEST(SymbolTable, DimensionVariantsPlaceMarkerAndArrowsOnTheirLine) {
     for (int variant : {0, 120}) {
         const DimensionSymbol& d = dimension_symbol(variant);
         float depth = variant == 0 ? -5.0f : -7.0f;
-        EXPECT_EQ(d.id, variant == 0 ? SymbolId::Dimension0 : SymbolId::Dimension120);
+        EXPECT_EQ(d.id, variant == 0 ? Symbol::Dimension0 : Symbol::Dimension120);
         EXPECT_EQ(d.arrow_steps[0].x, 0);
         EXPECT_EQ(d.arrow_steps[1].x, 10);
         EXPECT_EQ(d.arrow_steps[0].y, depth);
