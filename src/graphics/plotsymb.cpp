@@ -209,6 +209,26 @@ void dimension_arrowheads(const DimensionSymbol& d, const SymbolFrame& f, double
     }
 }
 
+std::vector<std::string> dimension_texts(const std::string (&offsets)[3]) {
+    static constexpr const char* kAxisNames[3] = {"X=", "Y=", "Z="};
+    std::string t[3];
+    int given = 0;
+    for (int i = 0; i < 3; ++i) {
+        t[i] = offsets[i].substr(0, offsets[i].find('\0'));
+        t[i].erase(t[i].find_last_not_of(' ') + 1);
+        if (!t[i].empty()) ++given;
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) {
+        if (t[i].empty()) continue;
+        if (given == 1)
+            lines.push_back(t[i][0] == '-' ? t[i].substr(1) : t[i]);
+        else
+            lines.push_back(kAxisNames[i] + t[i]);
+    }
+    return lines;
+}
+
 SymbolFrame inline_frame(vec2 p, vec2 q, bool axis_view, vec2 across, int size,
                          bool wide_end_at_q) {
     SymbolFrame f;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "values/math.h"
 
@@ -88,6 +90,13 @@ vec2 frame_point(const SymbolFrame& frame, vec2 step);
 // the origin after each.
 void dimension_arrowheads(const DimensionSymbol& d, const SymbolFrame& frame, double scale,
                           StrokeSink& sink);
+
+// The texts a dimension carries to the file outputs, from the three offset
+// texts of the segment's end line (each up to its NUL): trailing blanks go,
+// leading blanks stay. A single offset is written alone without one leading
+// "-"; several are written "X=", "Y=", "Z=" and the text, one per line.
+// No lines when all three are blank.
+std::vector<std::string> dimension_texts(const std::string (&offsets)[3]);
 
 // ---- frames ---------------------------------------------------------------
 

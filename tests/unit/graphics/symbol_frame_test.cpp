@@ -211,3 +211,28 @@ TEST(Dimension, ArrowheadsPointOutwardAndReturnHome) {
 
 }  // namespace
 }  // namespace ravo
+
+namespace ravo {
+namespace {
+
+TEST(Dimension, TextsFromTheOffsetsOfTheSegment) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string offsets[3];
+        Lines lines;
+    } cases[] = {
+        {{"", "", ""}, {}},
+        {{"        ", "   ", ""}, {}},
+        {{"", "-12.5   ", ""}, {"12.5"}},
+        {{"--3", "", ""}, {"-3"}},
+        {{"", "", "  4"}, {"  4"}},
+        {{"5", "-2", ""}, {"X=5", "Y=-2"}},
+        {{"1", "2", "3"}, {"X=1", "Y=2", "Z=3"}},
+        {{"7", "", "-1.5"}, {"X=7", "Z=-1.5"}},
+        {{std::string("6\0xx", 4), "", ""}, {"6"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dimension_texts(c.offsets), c.lines);
+}
+
+}  // namespace
+}  // namespace ravo
