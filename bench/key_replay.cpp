@@ -11,8 +11,8 @@
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace {
 

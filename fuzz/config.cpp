@@ -4,13 +4,13 @@
 
 #include "db/dbio.h"
 #include "fuzz_support.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 using namespace ravo;
 

@@ -18,10 +18,10 @@
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo::fuzz {
 

@@ -10,7 +10,7 @@
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 using namespace ravo;
 

@@ -6,11 +6,11 @@
 
 #include "fuzz_support.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
+#include "core/settings.h"
+#include "core/debug.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/tutor.h"
 
 using namespace ravo;

@@ -8,16 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/program.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/program.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "db/bytes.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
+#include "values/bytes.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
 
 namespace ravo {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 
 namespace ravo {
 

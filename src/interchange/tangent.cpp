@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/wh_save.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/encode.h"
 #include "values/math.h"
 
 namespace ravo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -15,17 +15,17 @@
 #include "interchange/tnf.h"
 #include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "shell/alloc.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/program.h"
+#include "core/alloc.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/paint.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 

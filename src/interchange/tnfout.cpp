@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/tnf.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/program.h"
+#include "core/debug.h"
+#include "core/program.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 

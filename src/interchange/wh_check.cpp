@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
 #include "interchange/wh_save.h"
-#include "shell/alloc.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/alloc.h"
+#include "core/report.h"
+#include "core/encode.h"
 #include "values/math.h"
 
 namespace ravo {

@@ -3,7 +3,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/wh_save.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -9,18 +9,18 @@
 #include <string>
 #include <utility>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "interchange/tangent.h"
 #include "interchange/wh_check.h"
 #include "interchange/wh_fromt.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

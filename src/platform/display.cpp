@@ -10,7 +10,7 @@
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

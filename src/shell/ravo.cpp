@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -16,10 +16,10 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
 #include "tools/config.h"
 #include "tools/file.h"
 #include "tools/utility.h"
@@ -28,9 +28,9 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 #include "tui/paint.h"
 #include "tui/tutor.h"
 

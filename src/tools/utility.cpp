@@ -13,15 +13,15 @@
 #include "platform/printer.h"
 #include "platform/shell_exec.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/GETS.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/get_fnam.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 #include "tui/valids.h"
 
 namespace ravo {

@@ -6,7 +6,7 @@
 #include "tui/fkey.h"
 #include "tui/help.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
 
 namespace ravo {

@@ -9,7 +9,7 @@
 #include "platform/video.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 namespace ravo {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 

@@ -7,7 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
+#include "core/debug.h"
 #include "tui/fkey.h"
 #include "tui/mouse.h"
 

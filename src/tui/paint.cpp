@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/console.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/libutil.h"
 #include "scratch.h"
 

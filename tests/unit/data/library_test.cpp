@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/model.h"
 #include "scratch.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -1,7 +1,7 @@
 // The message file reader: lookups, the fallback text, the product file
 // lookup, and files that are damaged in every way the layout allows.
 
-#include "tui/message.h"
+#include "core/message.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "box_capture.h"
 #include "scratch.h"
-#include "shell/pathname.h"
+#include "core/pathname.h"
 
 namespace ravo {
 namespace {

@@ -16,10 +16,10 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "work_folder.h"
 
 namespace ravo::test {

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "values/math.h"
 
 namespace ravo::test {

@@ -12,7 +12,7 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/debug.h"
+#include "core/debug.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"

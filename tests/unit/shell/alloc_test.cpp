@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/alloc.h"
-#include "shell/debug.h"
+#include "core/alloc.h"
+#include "core/debug.h"
 
 namespace ravo {
 namespace {

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "work_folder.h"
 
 namespace ravo {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "shell/debug.h"
+#include "core/debug.h"
 
 namespace ravo {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "box_capture.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/pathname.h"
+#include "core/program.h"
 
 namespace ravo {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -21,12 +21,12 @@
 #include "interchange/interchange.h"
 #include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "work_folder.h"
 
 namespace ravo::test {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "tools_fixture.h"
 
 namespace ravo::test {

@@ -9,13 +9,13 @@
 
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo::test {
 

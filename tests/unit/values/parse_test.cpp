@@ -4,10 +4,10 @@
 #include <string>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/model.h"
-#include "shell/debug.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "box_capture.h"
-#include "values/encode.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/debug.h"
+#include "core/debug.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/dos.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
+#include "core/report.h"
+#include "core/compare.h"
 
 namespace ravo {
 namespace {

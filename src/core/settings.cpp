@@ -1,22 +1,22 @@
-#include "shell/config.h"
+#include "core/settings.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
+#include "core/debug.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -1,8 +1,8 @@
-#include "values/compare.h"
+#include "core/compare.h"
 
 #include <cstring>
 
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/alloc.h"
+#include "core/alloc.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/debug.h"
+#include "core/debug.h"
 
 namespace ravo {
 namespace {

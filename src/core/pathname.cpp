@@ -1,10 +1,10 @@
-#include "shell/pathname.h"
+#include "core/pathname.h"
 
 #include <cstdio>
 
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "tui/msgbox.h"
+#include "core/debug.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "tui/message.h"
+#include "core/message.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
-#include "tui/msgbox.h"
+#include "core/pathname.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -1,16 +1,16 @@
-#include "values/encode.h"
+#include "core/encode.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/model.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/report.h"
+#include "core/compare.h"
 
 namespace ravo {
 namespace {
