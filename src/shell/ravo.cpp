@@ -12,7 +12,7 @@
 #include "db/libutil.h"
 #include "db/model.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -268,6 +268,7 @@ void start_up(int argc, char** argv) {
     set_listing_repaint(repaint_listing);
     set_line_redraw(paint_row);
     set_listing_redraw([] { repaint_listing(1, 0); });
+    set_busy_indicator(wait_on);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();

@@ -10,7 +10,7 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "core/alloc.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "core/message.h"

@@ -10,7 +10,7 @@
 #include "db/model.h"
 #include "platform/dos.h"
 #include "core/program.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/get_fnam.h"

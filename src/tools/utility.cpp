@@ -14,7 +14,7 @@
 #include "platform/shell_exec.h"
 #include "platform/video.h"
 #include "core/settings.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/get_fnam.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"

@@ -14,7 +14,7 @@
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/dos.h"
 #include "core/settings.h"
 #include "core/debug.h"

@@ -7,7 +7,7 @@
 
 #include "db/libutil.h"
 #include "engine_fixture.h"
-#include "interchange/wh_check.h"
+#include "engine/reducers.h"
 #include "core/pathname.h"
 
 namespace ravo {

@@ -17,7 +17,7 @@
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/help.h"

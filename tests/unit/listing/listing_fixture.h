@@ -23,7 +23,7 @@
 #include "core/settings.h"
 #include "core/program.h"
 #include "tools/file.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"

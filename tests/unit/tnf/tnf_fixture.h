@@ -19,7 +19,7 @@
 #include "db/libutil.h"
 #include "db/model.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/dos.h"
 #include "core/settings.h"
 #include "core/debug.h"

@@ -29,7 +29,7 @@
 #include "platform/video.h"
 #include "core/settings.h"
 #include "tools/config.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/help.h"

@@ -1,8 +1,8 @@
-#include "interchange/wh_fromt.h"
+#include "engine/bend_points.h"
 
 #include "db/dbm.h"
 #include "db/model.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "core/report.h"
 
 namespace ravo {

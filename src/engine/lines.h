@@ -59,5 +59,8 @@ void set_row_point(LineRow row, const vec3& p);
 // By default (or after installing an empty function) nothing is drawn.
 void set_line_redraw(std::function<void(int line)> redraw);
 void set_listing_redraw(std::function<void()> redraw);
+// What shows that a longer recomputation runs (the text screen's Wait
+// indicator); nothing by default.
+void set_busy_indicator(std::function<void()> show);
 
 }  // namespace ravo

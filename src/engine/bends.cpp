@@ -1,4 +1,4 @@
-#include "interchange/tangent.h"
+#include "engine/bends.h"
 
 #include <cmath>
 #include <string>
@@ -6,7 +6,7 @@
 #include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/report.h"

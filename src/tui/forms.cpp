@@ -1,4 +1,4 @@
-#include "tui/GETS.h"
+#include "tui/forms.h"
 
 #include <cstring>
 

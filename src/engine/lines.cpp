@@ -1,4 +1,4 @@
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,14 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/display.h"
 #include "values/bytes.h"
 #include "db/dbm.h"
-#include "interchange/tangent.h"
-#include "interchange/wh_check.h"
-#include "interchange/wh_fromt.h"
+#include "engine/bends.h"
+#include "engine/reducers.h"
+#include "engine/bend_points.h"
 #include "core/settings.h"
-#include "tui/fkey.h"
-#include "tui/keys.h"
 #include "core/message.h"
 #include "core/report.h"
 #include "core/compare.h"
@@ -46,6 +45,7 @@ constexpr float kChangedLink = 98765.43f;
 struct EngineState {
     std::function<void(int)> redraw_line;
     std::function<void()> redraw_listing;
+    std::function<void()> show_busy;
 };
 
 EngineState& state() {
@@ -345,6 +345,7 @@ void set_line_redraw(std::function<void(int line)> redraw) {
 void set_listing_redraw(std::function<void()> redraw) {
     state().redraw_listing = std::move(redraw);
 }
+void set_busy_indicator(std::function<void()> show) { state().show_busy = std::move(show); }
 
 // ---- the operations -----------------------------------------------------------------
 
@@ -443,7 +444,7 @@ void settle_line() {
 }
 
 void recompute_following(bool report) {
-    wait_on();
+    if (state().show_busy) state().show_busy();
     const int line = current_line();
     const int before = prev_point_line(line);
     int start = line;
@@ -474,7 +475,7 @@ void recompute_following(bool report) {
 void cursor_down() {
     const int line = current_line();
     if (line >= kLineLimit) {
-        beep();
+        display_beep();
         return;
     }
     set_current_line(line + 1);

@@ -1,4 +1,4 @@
-#include "interchange/wh_check.h"
+#include "engine/reducers.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "core/alloc.h"
 #include "core/report.h"
 #include "core/encode.h"
