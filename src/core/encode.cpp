@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "values/bytes.h"
-#include "db/model.h"
 #include "core/settings.h"
 #include "core/debug.h"
 #include "core/report.h"
@@ -332,9 +330,9 @@ double chtoinch(const char* text, uint16_t& error) {
     double value = chtore(text, error);
     if (error != 0) {
         value = chtoft(text, error);
-        // Feet and inches become inches in English units; elsewhere the
-        // number stands as it is.
-        if (error == 0 && get_u16(model().global, gcr::kUnits) == kUnitsEnglish)
+        // Feet and inches become inches when the English table is the
+        // current one; elsewhere the number stands as it is.
+        if (error == 0 && selected_units(0) == kUnitsEnglish)
             value /= unit_factor(0);
     }
     if (debug_on("chtoinch")) note_box("chtoinch %s %f, error=%d", text, value, error);

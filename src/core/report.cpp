@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/display.h"
+
 namespace ravo {
 
 namespace {
@@ -26,7 +28,12 @@ std::string format_message(const char* format, va_list args) {
 }
 
 void show(Box box) {
-    if (state().observer) state().observer(box);
+    // A headless run has no screen to look at: its boxes go to standard
+    // error as well, unless an observer takes them.
+    if (state().observer)
+        state().observer(box);
+    else if (display_is_headless())
+        print_to_stderr(box);
     if (state().presenter) state().presenter(box);
 }
 

@@ -32,7 +32,8 @@ void set_box_presenter(BoxPresenter presenter);
 void reset_box_presenter();
 
 // Every box is also handed to the observer, if one is set (tests read the
-// boxes a call produced; the headless display echoes them to standard error).
+// boxes a call produced). Without one, a box shown while the headless display
+// is open is echoed to standard error.
 using BoxObserver = std::function<void(const Box&)>;
 void set_box_observer(BoxObserver observer);
 

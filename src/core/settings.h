@@ -1,9 +1,6 @@
-// The configuration file flexaris.cnf and the switch interpreter. A line of
-// the file and a command-line switch are the same thing: a word beginning
-// with "-" or "/" whose next letter selects a group of keywords. Switches
-// that change a new-model default write into the templates from which new
-// models are made; the others set the values below, which the modules that
-// act on them read.
+// The values the configuration file and the command-line switches set (the
+// switch interpreter is part of start-up, shell/switches), which the modules
+// that act on them read.
 #pragma once
 
 #include <array>
@@ -82,13 +79,5 @@ struct Settings {
 Settings& settings();
 // Every value back to its default (start of a run, tests).
 void settings_reset();
-
-// Reads flexaris.cnf, found with the product file lookup, and applies its
-// lines in order; a missing file is silently skipped.
-void read_config();
-
-// Interprets one switch word. Returns 0 when it was applied, 1 when it was
-// refused (the error has been shown).
-int apply_switch(const char* word);
 
 }  // namespace ravo

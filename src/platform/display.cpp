@@ -10,7 +10,6 @@
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "core/report.h"
 
 namespace ravo {
 namespace {
@@ -51,10 +50,7 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
     d.headless = headless;
     d.keys.clear();
     dos_set_before_wait(display_present);
-    if (headless) {
-        dos_set_virtual_clock(true);
-        set_box_observer([](const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); });
-    }
+    if (headless) dos_set_virtual_clock(true);
     if (!d.close_at_exit) {
         std::atexit(display_close);
         d.close_at_exit = true;
@@ -75,7 +71,6 @@ void display_close() {
     d.backend->close();
     d.backend.reset();
     dos_set_before_wait(nullptr);
-    if (d.headless) set_box_observer(nullptr);
 }
 
 bool display_is_open() { return display().backend != nullptr; }

@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "core/settings.h"
+#include "shell/switches.h"
 #include "core/debug.h"
 #include "core/pathname.h"
 #include "core/program.h"

@@ -16,6 +16,7 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "core/settings.h"
+#include "shell/switches.h"
 #include "core/debug.h"
 #include "core/pathname.h"
 #include "tui/console.h"
