@@ -50,7 +50,7 @@ inline std::string row_text(int row) { return trimmed(text_at(row, 0, 80)); }
 inline std::vector<uint8_t> page_copy() { return {video_page(), video_page() + kPageBytes}; }
 
 // The page as the user sees it at each "snap" of a key script.
-struct Snapshot {
+struct PageSnapshot {
     std::vector<uint8_t> page;
     std::string topic;  // the current help topic
     uint8_t attr(int row, int column) const { return page[(row * 80 + column) * 2 + 1]; }
@@ -88,13 +88,13 @@ protected:
         std::rewind(script_);
         key_set_tutor_hook([this](std::string_view) {
             const char* topic = key_help_topic();
-            snaps.push_back(Snapshot{page_copy(), topic ? topic : ""});
+            snaps.push_back(PageSnapshot{page_copy(), topic ? topic : ""});
         });
         key_set_replay_file(script_);
         script_ = nullptr;  // the key reader closes it
     }
 
-    std::vector<Snapshot> snaps;
+    std::vector<PageSnapshot> snaps;
 
 private:
     FILE* script_ = nullptr;

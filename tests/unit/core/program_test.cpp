@@ -132,7 +132,7 @@ TEST(ProgramDirectory, TakenFromTheProgramsOwnPath) {
 TEST(ProgramDirectory, TheRunningProgramsPathNamesTheProgramItself) {
     const std::string path = dos_program_path();
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.substr(path.rfind('/') + 1), "test_shell_program");
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "test_core");
     set_program_directory(path);
     EXPECT_EQ(program_directory(), path.substr(0, path.rfind('/') + 1));
     clear_program_directory();
