@@ -14,6 +14,7 @@
 #include <string>
 
 #include "db/dbio.h"
+#include "shell/program_state.h"
 #include "db/dbm.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
@@ -52,11 +53,7 @@ inline void virtual_clock() {
 
 // Switches, units and templates as at start-up, and a new empty model.
 inline void fresh_model() {
-    model_reset();
-    reset_templates();
-    reset_debug();
-    settings_reset();
-    reset_units();
+    reset_program_state();
     set_listing_repaint({});
     db_new("SMALL");
 }

@@ -346,6 +346,7 @@ void set_listing_redraw(std::function<void()> redraw) {
     state().redraw_listing = std::move(redraw);
 }
 void set_busy_indicator(std::function<void()> show) { state().show_busy = std::move(show); }
+void lines_reset() { state() = EngineState{}; }
 
 // ---- the operations -----------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "box_capture.h"
 #include "scripted_keyboard.h"
 #include "platform/display_backend.h"
+#include "shell/program_state.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "tui/forms.h"
@@ -30,15 +31,8 @@ namespace ravo::test {
 class FormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        video_reset();
-        console_reset();
-        fkey_reset();
-        key_reset();
-        mouse_reset();
-        forms_reset();
-        help_reset();
+        reset_program_state();
         dos_set_virtual_clock(true);
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
         display_open_backend(std::make_unique<KeyboardBackend>(kb), false);

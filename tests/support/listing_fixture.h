@@ -14,6 +14,7 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -48,21 +49,8 @@ protected:
         dos_clock_init();
         dos_set_virtual_clock(true);
 
-        video_reset();
-        console_reset();
-        fkey_reset();
-        menus_reset();
-        key_reset();
-        forms_reset();
-        settings_reset();
-        program_reset();
-        paint_reset();
-        file_reset();
-        model_reset();
-        reset_templates();
-        reset_units();
+        reset_program_state();
         set_listing_repaint({});
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);  // installs the window presenter: collect the boxes instead
         set_box_presenter([this](const Box& b) { boxes.boxes.push_back(b); });

@@ -21,6 +21,7 @@
 #include "box_capture.h"
 #include "scripted_keyboard.h"
 #include "db/dbm.h"
+#include "shell/program_state.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/display_backend.h"
@@ -48,23 +49,8 @@ protected:
     void SetUp() override {
         dos_set_virtual_clock(true);
 
-        video_reset();
-        console_reset();
-        fkey_reset();
-        menus_reset();
-        key_reset();
-        mouse_reset();
-        forms_reset();
-        help_reset();
-        settings_reset();
-        paint_reset();
-        model_reset();
-        reset_graphic_template();
-        config_reset();
-        tutor_reset();
-        printer_reset();
+        reset_program_state();
         std::memcpy(model().graphic, graphic_template(), kGraphicSettingsSize);
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
         display_open_backend(std::make_unique<KeyboardBackend>(kb), false);
@@ -75,14 +61,9 @@ protected:
         boxes.reset();
         display_close();
         display_set_input_end_handler(nullptr);
-        key_reset();
-        help_reset();
-        forms_reset();
-        printer_reset();
-        tutor_reset();
+        reset_program_state();
         for (const char* name : {"RAVO_LPT1", "RAVO_LPT2", "COMSPEC"}) unsetenv(name);
         dos_set_virtual_clock(false);
-        msg_reset();
     }
 
     // Keys for the program's queue, served before the keyboard.

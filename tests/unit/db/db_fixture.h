@@ -13,6 +13,7 @@
 
 #include "box_capture.h"
 #include "db/dbio.h"
+#include "shell/program_state.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/dos.h"
@@ -28,13 +29,8 @@ class DbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         set_clock("1999-12-31 10:00:00.00");
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
+        reset_program_state();
         set_listing_repaint({});
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
     }
     void TearDown() override {

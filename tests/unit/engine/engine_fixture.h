@@ -11,6 +11,7 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -39,13 +40,8 @@ protected:
     void SetUp() override {
         setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
         dos_clock_init();
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
+        reset_program_state();
         set_listing_repaint({});
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         db_new("TEST");
         set_line_redraw([this](int line) { redrawn.push_back(line); });

@@ -14,6 +14,7 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -54,14 +55,8 @@ protected:
         setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
         dos_clock_init();
         dos_set_virtual_clock(true);
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
-        interchange_reset();
+        reset_program_state();
         set_listing_repaint({});
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
         lib_reset();

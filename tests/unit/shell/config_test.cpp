@@ -12,6 +12,7 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
@@ -44,13 +45,7 @@ std::vector<uint8_t> graphic_bytes() {
 class Switches : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings_reset();
-        reset_debug();
-        key_reset();
-        reset_units();
-        reset_templates();
-        console_reset();
-        clear_program_directory();
+        reset_program_state();
     }
     void TearDown() override {
         key_reset();

@@ -10,6 +10,7 @@
 #include "box_capture.h"
 #include "fake_display.h"
 #include "platform/display.h"
+#include "shell/program_state.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "core/debug.h"
@@ -43,10 +44,7 @@ std::string contents(FILE* f) {
 class KeyReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        key_reset();
-        mouse_reset();
-        reset_debug();
-        video_reset();
+        reset_program_state();
         display_set_input_end_handler([] { throw InputEnded{}; });
     }
     void TearDown() override {

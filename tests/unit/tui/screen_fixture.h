@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "shell/program_state.h"
 #include "platform/video.h"
 #include "core/settings.h"
 #include "tui/console.h"
@@ -61,14 +62,8 @@ struct PageSnapshot {
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        video_reset();
-        console_reset();
-        fkey_reset();
-        menus_reset();
-        key_reset();
-        settings_reset();
+        reset_program_state();
         dos_set_virtual_clock(true);  // window effects take no real time
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
     }
