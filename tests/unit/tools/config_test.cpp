@@ -6,7 +6,7 @@
 #include <set>
 
 #include "values/bytes.h"
-#include "tools_fixture.h"
+#include "keyboard_fixture.h"
 
 namespace ravo::test {
 namespace {

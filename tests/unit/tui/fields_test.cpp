@@ -1,7 +1,7 @@
 // The field editor, forms and validators, driven by queued keys.
 #include <cstring>
 
-#include "forms_fixture.h"
+#include "keyboard_fixture.h"
 #include "tui/valids.h"
 
 namespace ravo::test {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "forms_fixture.h"
+#include "keyboard_fixture.h"
 #include "tui/mainmenu.h"
 
 namespace ravo::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools_fixture.h"
+#include "keyboard_fixture.h"
 
 namespace ravo::test {
 namespace {

@@ -1,6 +1,6 @@
-// A fresh text screen, key reader, model and switches for each test, run in
-// a scratch folder of its own, on a display whose keyboard is a list of
-// keys. The display takes a snapshot of the page each time the program
+// A fresh program state (text screen, key reader, model, switches) for each
+// test, run in a scratch folder of its own, on a display whose keyboard is a
+// list of keys. The display takes a snapshot of the page each time the program
 // waits for a key, counts beeps, and can report a key as "typed meanwhile"
 // once the program has asked a given number of times.
 #pragma once
@@ -44,7 +44,7 @@
 
 namespace ravo::test {
 
-class ToolsTest : public ::testing::Test {
+class KeyboardScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dos_set_virtual_clock(true);
@@ -72,6 +72,9 @@ protected:
     }
     // Keys typed at the keyboard, after the queue.
     void typed(std::initializer_list<int> codes) { kb.keys.insert(kb.keys.end(), codes); }
+    static void type(const char* text) {
+        for (; *text; ++text) ASSERT_EQ(key_push(static_cast<unsigned char>(*text)), 0);
+    }
     void typed_text(const char* text) {
         for (; *text; ++text) kb.keys.push_back(static_cast<unsigned char>(*text));
     }
@@ -89,6 +92,7 @@ protected:
         return nullptr;
     }
 
+    static uint8_t attr_at(int row, int column) { return video_page()[(row * 80 + column) * 2 + 1]; }
     static std::string text_at(int row, int column, int count) {
         std::string s;
         for (int c = column; c < column + count; ++c) s += static_cast<char>(video_page()[(row * 80 + c) * 2]);
@@ -107,7 +111,11 @@ protected:
     std::unique_ptr<BoxCapture> boxes;
 
 private:
-    WorkFolder work_{"ravo_tools"};
+    WorkFolder work_{"ravo_keyboard"};
 };
+
+// The field forms' tests and the tools' tests share the one fixture.
+using FormsTest = KeyboardScreenTest;
+using ToolsTest = KeyboardScreenTest;
 
 }  // namespace ravo::test
