@@ -84,7 +84,8 @@ int check_loaded() {
     return 0;
 }
 
-// Steps 2 and 3 of loading; 0 or the failure code.
+// Reads the index and the texts of an opened message file; 0 or the
+// failure code.
 int load(FILE* f) {
     MessageState& s = state();
     int code = 0;

@@ -222,7 +222,8 @@ void damaged(const std::string& file, const char* format, ...) {
     err_box("%s %s: %s", msg_text(kMsgDamaged), file.c_str(), detail);
 }
 
-// Steps 4, 7 and 8 of opening: the three records and the data blocks.
+// Reads the global control record, the screen record, the graphic
+// settings record and the data blocks of an opened file.
 bool read_image(FILE* f, Image& image, const std::string& file) {
     size_t n = read_at(f, kFileGlobal, image.global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
@@ -316,7 +317,8 @@ bool check_image(const Image& image, const std::string& file) {
     return true;
 }
 
-// Step 3 onwards for a file that has been read whole: it becomes the model.
+// A file that has been read whole becomes the model: the old rows are
+// released and the file's unit tables selected.
 // The adapter fields of the graphic settings are not stored and stay.
 void take_image(Image& image) {
     db_reset();
@@ -328,7 +330,7 @@ void take_image(Image& image) {
     select_units(get_u16(m.global, gcr::kUnits), get_u16(m.global, gcr::kUnits2));
 }
 
-// Step 6: the date and time of this opening, written back to the file at once.
+// The date and time of this opening, written back to the file at once.
 void stamp_opening(FILE* f, const char* base) {
     uint8_t* g = model().global;
     put_stamp(g, gcr::kOpenedDate, date_text(dos_getdate()));
@@ -341,7 +343,7 @@ void stamp_opening(FILE* f, const char* base) {
                  kGlobalRecordSize);
 }
 
-// Step 5 of saving, into `f`; false when anything was not written whole.
+// Writes the records and the data blocks of the model into `f`; false when anything was not written whole.
 bool write_model(FILE* f, const uint8_t* global) {
     const Model& m = model();
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);

@@ -61,7 +61,7 @@ bool is_from_line(int line) {
     return row && LineRow(row).is_from();
 }
 
-// Step 2 of db_next: one more block, its first row handed out, the others
+// No free row left: one more block, its first row handed out, the others
 // chained onto the free list in ascending order.
 int grow() {
     if (!state().allocator(kMemoryProbe)) warn_box("%s", msg_text(kMsgMemoryLow));

@@ -99,7 +99,7 @@ void report_excess(bool report, uint16_t message, const std::string& name, doubl
     if (report) err_box("%s %s (%f)", msg_text(message), name.c_str(), excess);
 }
 
-// Steps 2 to 7 of the bend geometry: T the bend's point, I and J the points
+// The tangent points and the centre of a bend: T the bend's point, I and J the points
 // before and after it, R the radius, before_length the straight pipe
 // available before the bend. False (after the report) when the bend cannot
 // be made.
@@ -154,7 +154,7 @@ bool compute_bend(int line, const std::string& name, const vec3& t, const vec3& 
     return true;
 }
 
-// Step 8: the middle node lies on the bend's arc, halfway between its ends.
+// The middle node lies on the bend's arc, halfway between its ends.
 vec3 middle_point(const vec3& t, const vec3& centre, double r) {
     const vec3 w = difference(t, centre);
     const double wlen = vlen3(w);

@@ -179,7 +179,7 @@ bool names_point(int line, const std::string& name) {
     return bytes && bytes[0] != kCommentLine && same_name(LineRow(bytes).point_name(), name);
 }
 
-// Step 3 of finish_cell: the nearest earlier point line of the same name
+// A newly named point: the nearest earlier point line of the same name
 // gives this line its point (and takes it into its chain).
 bool take_earlier_point(int line, const std::string& name) {
     uint8_t* bytes = line_bytes(line);
@@ -199,7 +199,7 @@ bool take_earlier_point(int line, const std::string& name) {
     return false;
 }
 
-// Step 4 of finish_cell: the first later point line of the same name
+// A newly named point: the first later point line of the same name
 // follows this one in the chain.
 void link_later_point(int line, const std::string& name) {
     for (int l = next_point_line(line); l >= 1 && l <= line_count(); ++l) {
@@ -254,7 +254,8 @@ void warn_repeated_name(int line, const LineRow& row) {
     }
 }
 
-// Step 2 of settle_line for an active point line.
+// Settling an active point line: its repeated name is warned about, its
+// point and its links to the lines of the same name brought up to date.
 void settle_point(int line, uint8_t* bytes) {
     LineRow row(bytes);
     warn_repeated_name(line, row);
