@@ -2,28 +2,13 @@
 
 #include <cstdio>
 
+#include "core/clock_text.h"
 #include "platform/dos.h"
 
 namespace ravo {
 namespace {
 
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
-
-long hundredths_of(const DosTime& t) {
-    return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
-}
-
-// A time as the DOS programs of the product write it: "%2d:%2d:%2d.%2d" with
-// the blanks turned into zeros.
-std::string time_text(long hundredths) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2ld:%2ld:%2ld.%2ld", hundredths / 360000,
-                  hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100);
-    std::string result(text);
-    for (char& c : result)
-        if (c == ' ') c = '0';
-    return result;
-}
 
 // The time from start to now as a time text; a wait that runs past midnight
 // keeps counting.

@@ -13,6 +13,7 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/dos.h"
+#include "core/clock_text.h"
 #include "core/debug.h"
 #include "core/program.h"
 #include "core/message.h"
@@ -97,30 +98,6 @@ DbioState& state() {
 }
 
 // ---- date and time texts ----------------------------------------------------
-
-std::string zero_filled(const char* text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == ' ') c = '0';
-    return s;
-}
-
-std::string date_text(const DosDate& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2d/%2d/%2d", d.month, d.day, d.year % 100);
-    return zero_filled(text);
-}
-
-long hundredths_of(const DosTime& t) {
-    return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
-}
-
-std::string time_text(long h) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%2ld:%2ld:%2ld.%2ld", h / 360000, h / 6000 % 60,
-                  h / 100 % 60, h % 100);
-    return zero_filled(text);
-}
 
 void put_stamp(uint8_t* record, int offset, const std::string& text) {
     put_text(record, offset, gcr::kStampWidth, text);
