@@ -155,11 +155,10 @@ void account_time(uint8_t* record, const DosTime& now) {
 
 // ---- the file ---------------------------------------------------------------
 
-// The file of a model name; its base name goes to base (9 bytes).
-std::string database_file(std::string_view name, char* base) {
+// The file of a model name; its base name goes to base.
+std::string database_file(std::string_view name, std::string& base) {
     std::string path(name);
-    getnam(base, path.data());
-    path.resize(std::strlen(path.c_str()));
+    base = getnam(path);
     return path + ".dbs";
 }
 
@@ -308,11 +307,11 @@ void take_image(Image& image) {
 }
 
 // The date and time of this opening, written back to the file at once.
-void stamp_opening(FILE* f, const char* base) {
+void stamp_opening(FILE* f, const std::string& base) {
     uint8_t* g = model().global;
     put_stamp(g, gcr::kOpenedDate, date_text(dos_getdate()));
     put_stamp(g, gcr::kOpenedTime, time_text(hundredths_of(dos_gettime())));
-    std::memcpy(g + gcr::kBaseName, base, 9);
+    set_base_name(base);
     if (debug_on("accessdate")) return;
     const size_t n = write_at(f, kFileGlobal, g, kGlobalRecordSize);
     if (n != kGlobalRecordSize)
@@ -386,7 +385,7 @@ int db_open(std::string_view name) {
         note_box("Size of GRAPHIC %d", kGraphicSettingsSize);
         note_box("Size of DATA   %d", kRowSize);
     }
-    char base[9];
+    std::string base;
     const std::string file = database_file(name, base);
     FILE* f = dos_fopen(file, "r+b");
     if (!f) {
@@ -409,7 +408,7 @@ int db_open(std::string_view name) {
 // ---- saving -----------------------------------------------------------------
 
 void db_save(std::string_view name, bool rename) {
-    char base[9];
+    std::string base;
     const std::string file = database_file(name, base);
     const std::string target = dos_resolve(file);
     std::string temp;
@@ -426,7 +425,7 @@ void db_save(std::string_view name, bool rename) {
     uint8_t global[kGlobalRecordSize];
     std::memcpy(global, model().global, kGlobalRecordSize);
     if (rename) {
-        std::memcpy(global + gcr::kBaseName, base, 9);
+        put_text(global, gcr::kBaseName, kBaseNameLength + 1, base);
         const int changes = get_i16(global, gcr::kChanges);
         if (changes > get_i16(global, gcr::kSavedChanges)) {
             put_stamp(global, gcr::kSavedDate, today);
@@ -475,9 +474,7 @@ void db_new(std::string_view name) {
     std::memcpy(m.global, t, kGlobalRecordSize);
     set_model_name(name);
     std::string path(name);
-    char base[9];
-    getnam(base, path.data());
-    std::memcpy(m.global + gcr::kBaseName, base, 9);
+    set_base_name(getnam(path));
 
     // The whole screen record is cleared, not only the lines in use, so
     // nothing of the previous model's line table survives.

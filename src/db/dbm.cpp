@@ -317,24 +317,21 @@ int find_point_line(const char* name) {
 
 // ---- names ----------------------------------------------------------------
 
-void getnam(char* dest, char* path) {
-    constexpr size_t kBaseLength = 8;
-    size_t len = std::strlen(path);
-    while (len > 0 && path[len - 1] == ' ') path[--len] = '\0';
-    size_t start = 0;
-    for (size_t i = 0; i < len; ++i)
-        if (path[i] == '\\' || path[i] == ':' || path[i] == '/') start = i + 1;
+std::string getnam(std::string& path) {
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    const size_t separator = path.find_last_of("\\:/");
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
     // A long base name is cut in the path too, so that the file opened is
     // the one the 8-character name stands for; the folders stay whole.
-    size_t base = len - start;
-    if (base > kBaseLength) {
-        path[start + kBaseLength] = '\0';
-        base = kBaseLength;
-    }
-    std::memcpy(dest, path + start, base);
-    std::memset(dest + base, ' ', kBaseLength - base);
-    dest[kBaseLength] = '\0';
-    if (debug_on("getnam")) note_box("getnam - >%s<", dest);
+    if (path.size() - start > kBaseNameLength) path.resize(start + kBaseNameLength);
+    std::string base = path.substr(start);
+    base.resize(kBaseNameLength, ' ');
+    if (debug_on("getnam")) note_box("getnam - >%s<", base.c_str());
+    return base;
+}
+
+void set_base_name(std::string_view base) {
+    put_text(model().global, gcr::kBaseName, kBaseNameLength + 1, base);
 }
 
 }  // namespace ravo

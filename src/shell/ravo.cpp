@@ -168,7 +168,7 @@ void command_line(int argc, char** argv) {
         }
         set_model_name(word);
         std::string path(word);
-        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
+        set_base_name(getnam(path));
     }
 }
 
