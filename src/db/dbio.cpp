@@ -42,19 +42,22 @@ struct TextDefault {
     const char* text;
 };
 constexpr TextDefault kGlobalTexts[] = {
-    {0, 9, "4.40 xxx"}, {10, 9, ""},
-    {19, 40, ""},  {60, 40, ""},  {101, 40, ""}, {142, 40, ""}, {183, 40, ""}, {224, 40, ""},
+    {gcr::kVersion, 9, "4.40 xxx"}, {gcr::kBaseName, 9, ""},
+    {gcr::kTitles[0], 40, ""}, {gcr::kTitles[1], 40, ""}, {gcr::kTitles[2], 40, ""},
+    {gcr::kTitles[3], 40, ""}, {gcr::kTitles[4], 40, ""}, {gcr::kTitles[5], 40, ""},
     {265, 20, ""}, {286, 20, ""}, {307, 2, ""},
-    {326, 9, "70"},   {335, 9, "1.0"},  {344, 9, "1.33"}, {353, 9, "0.4"},
+    {gcr::kAmbient, 9, "70"}, {gcr::kFFactor, 9, "1.0"}, {gcr::kEFactor, 9, "1.33"}, {353, 9, "0.4"},
     {362, 9, "1.0"},  {371, 9, "1.0"},  {380, 9, ""},
     {389, 2, ""},     {392, 7, "1"},
-    {399, 9, ".100"}, {408, 9, ".250"}, {417, 9, ""},     {426, 9, "8"},
+    {gcr::kFurtherAnalysis, 9, ".100"}, {408, 9, ".250"}, {417, 9, ""},     {426, 9, "8"},
     {435, 9, "33"},   {444, 9, "12"},   {453, 9, "5"},    {462, 9, "3"},
     {471, 9, "3"},    {484, 9, "1.0"},
-    {493, 12, ""}, {505, 12, ""}, {517, 12, ""}, {529, 12, ""},
-    {541, 12, ""}, {553, 12, ""}, {565, 12, ""}, {577, 12, ""},
+    {gcr::kCreatedDate, gcr::kStampWidth, ""}, {gcr::kCreatedTime, gcr::kStampWidth, ""},
+    {gcr::kOpenedDate, gcr::kStampWidth, ""},  {gcr::kOpenedTime, gcr::kStampWidth, ""},
+    {gcr::kSavedDate, gcr::kStampWidth, ""},   {gcr::kSavedTime, gcr::kStampWidth, ""},
+    {gcr::kUseDays, gcr::kStampWidth, ""},     {gcr::kUseTime, gcr::kStampWidth, ""},
     {589, 2, ""},
-    {852, 6, "10"}, {916, 10, ""},
+    {gcr::kCcsfValue, 6, "10"}, {916, 10, ""},
 };
 
 struct WordDefault {
@@ -62,7 +65,8 @@ struct WordDefault {
     int value;
 };
 constexpr WordDefault kGlobalWords[] = {
-    {308, 3}, {310, 1}, {312, 1}, {318, 1}, {320, 1}, {324, -132},
+    {gcr::kPipingCode, 3}, {gcr::kUnits, kUnitsEnglish}, {gcr::kUnits2, kUnitsEnglish},
+    {318, 1}, {320, 1}, {324, -132},
 };
 
 struct ByteDefault {
@@ -70,7 +74,7 @@ struct ByteDefault {
     uint8_t value;
 };
 constexpr ByteDefault kGlobalBytes[] = {
-    {850, 1}, {851, 3}, {936, 2},
+    {gcr::kCombinationMethod, 1}, {gcr::kSpectrumMethod, 3}, {gcr::kModalMethod, 2},
 };
 
 // The header of a new screen control record: first line shown, current

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/model.h"
+
 namespace ravo {
 
 constexpr int kTnfKeywordColumn = 10;  // the keyword column; fields from column 11
@@ -60,6 +62,14 @@ bool tnf_read_line(FILE* file, char* buffer);
 std::string tnf_trim(std::string_view text);
 
 // ---- keyword tables of the records ------------------------------------------
+
+// The eight values of the GLOBAL record, by their global control record fields.
+inline constexpr int kTnfGlobalValues[] = {
+    gcr::kAmbient, gcr::kFFactor, gcr::kEFactor, 426, 435, 444, 471, 453,
+};
+
+// The BELLOW record's six detail values, by their place in the detail row.
+inline constexpr int kTnfBellowDetailOrder[] = {0, 1, 4, 2, 5, 3};
 
 // Piping code names by code 0 to 8; codes without a name are written "*".
 inline constexpr std::string_view kTnfPipingCodes[] = {

@@ -57,7 +57,6 @@ constexpr int kTeeTypeWidth = 12;
 constexpr int kScheduleWidth = 3;
 
 // The nominal size of a pipe section is stored without trailing blanks.
-constexpr int kNominalSizeOffset = 12;
 
 // Rows a line record may take: the line row and, for a bend, its two nodes
 // and its radius row.
@@ -68,7 +67,6 @@ constexpr int kRowsPerMaterial = 6;  // the material row and five table rows
 // while elements are attached.
 constexpr int kScrollMargin = 6;
 
-constexpr int kGlobalValues[] = {326, 335, 344, 426, 435, 444, 471, 453};
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
@@ -156,10 +154,10 @@ void read_unit(std::string_view line) {
 void read_global(std::string_view line) {
     uint8_t* g = model().global;
     Fields f = fields_of({kWordWidth});
-    for (int offset : kGlobalValues) f.push_back(tnf_field(kValue, get_text(g, offset, kValueWidth)));
+    for (int offset : kTnfGlobalValues) f.push_back(tnf_field(kValue, get_text(g, offset, kValueWidth)));
     tnf_split(line, f);
-    for (size_t i = 0; i < std::size(kGlobalValues); ++i)
-        put_text_padded(g, kGlobalValues[i], kValueWidth, f[i + 1].text);
+    for (size_t i = 0; i < std::size(kTnfGlobalValues); ++i)
+        put_text_padded(g, kTnfGlobalValues[i], kValueWidth, f[i + 1].text);
     const std::string code = tnf_trim(f[0].text);
     for (int c = 0; c < static_cast<int>(std::size(kTnfPipingCodes)); ++c) {
         if (equal_nocase(code.c_str(), std::string(kTnfPipingCodes[c]).c_str())) {
@@ -203,8 +201,7 @@ void read_pipe(Import& im, std::string_view line) {
                 tnf_field(kValue, p.wall_thickness())};
     for (int i = 0; i < 4; ++i) f.push_back(tnf_field(kValue, p.value(i)));
     tnf_split(line, f);
-    put_text_padded(p.bytes(), kNominalSizeOffset, kValueWidth, "");
-    put_text(p.bytes(), kNominalSizeOffset, kValueWidth, tnf_trim(f[1].text));
+    p.set_nominal_size_over_blanks(tnf_trim(f[1].text));
     p.set_schedule(f[2].text);
     p.set_outside_diameter(f[3].text);
     p.set_wall_thickness(f[4].text);
@@ -224,7 +221,7 @@ int new_material(Import& im, const std::string& name) {
     m.set_name(name);
     m.set_code("");
     for (int i = 0; i < 4; ++i) m.set_value(i, "");
-    m.set_word44(0);
+    m.set_spare_word(0);
     for (int t = 0; t < 5; ++t) m.set_table_row(t, new_sub_row(kTableRow, 8));
     add_named(gcr::kMaterialHead, n);
     return n;
@@ -570,8 +567,8 @@ void fill_bellow(int n, std::string_view line) {
     const Fields f = blank_values(line, false, 8);
     b.set_value(0, f[0].text);
     b.set_value(2, f[1].text);
-    constexpr int kDetailOrder[] = {0, 1, 4, 2, 5, 3};
-    for (size_t i = 0; i < 6; ++i) set_sub_value(b.detail_row(), kDetailOrder[i], f[2 + i].text);
+    for (size_t i = 0; i < std::size(kTnfBellowDetailOrder); ++i)
+        set_sub_value(b.detail_row(), kTnfBellowDetailOrder[i], f[2 + i].text);
 }
 
 // Types 1 to 5 are told by the word they begin with; anything else,

@@ -188,7 +188,7 @@ Status si_units() {
     uint8_t* t = global_template();
     put_u16(t, gcr::kUnits, kUnitsSI);
     put_u16(t, gcr::kUnits2, kUnitsSI);
-    put_text_padded(t, gcr::kSetting399, kValueField, "2.54");
+    put_text_padded(t, gcr::kFurtherAnalysis, kValueField, "2.54");
     if (!s().ambient_set) put_text_padded(t, gcr::kAmbient, kValueField, "21");
     return Status::Applied;
 }

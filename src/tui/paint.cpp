@@ -88,8 +88,9 @@ std::string property_name(int row) {
 }
 
 void paint_comment(int screen_row, uint8_t* bytes) {
-    put_field(screen_row, kLetter, one_char(static_cast<char>(bytes[4])));
-    put_field(screen_row, kComment, CommentLineRow(bytes).comment());
+    const CommentLineRow row(bytes);
+    put_field(screen_row, kLetter, one_char(row.letter()));
+    put_field(screen_row, kComment, row.comment());
 }
 
 void paint_coordinates(int screen_row, const LineRow& line) {

@@ -263,7 +263,7 @@ TEST_F(Switches, UnitSystemsSelectTablesAndDefaults) {
     EXPECT_EQ(selected_units(1), kUnitsSI);
     EXPECT_EQ(get_u16(t, gcr::kUnits), kUnitsSI);
     EXPECT_EQ(get_u16(t, gcr::kUnits2), kUnitsSI);
-    EXPECT_EQ(get_text(t, gcr::kSetting399, 9), "2.54    ");
+    EXPECT_EQ(get_text(t, gcr::kFurtherAnalysis, 9), "2.54    ");
     EXPECT_EQ(get_text(t, gcr::kAmbient, 9), "21      ");
 
     ASSERT_EQ(apply_switch("-UENGLISH"), 0);
@@ -271,7 +271,7 @@ TEST_F(Switches, UnitSystemsSelectTablesAndDefaults) {
     EXPECT_EQ(selected_units(1), kUnitsEnglish);
     EXPECT_EQ(get_u16(t, gcr::kUnits), kUnitsEnglish);
     EXPECT_EQ(get_u16(t, gcr::kUnits2), kUnitsEnglish);
-    EXPECT_EQ(get_text(t, gcr::kSetting399, 9), "2.54    ");  // English keeps the SI texts
+    EXPECT_EQ(get_text(t, gcr::kFurtherAnalysis, 9), "2.54    ");  // English keeps the SI texts
 }
 
 TEST_F(Switches, FtlbsShowsEnglishMomentsInFootPounds) {
