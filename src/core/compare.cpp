@@ -50,9 +50,9 @@ bool abbrev_match(const char* keyword, const char* typed) {
     return true;
 }
 
-bool prefix_match(const char* text, const char* keyword) {
-    for (; *keyword != '\0' && *keyword != ' '; ++keyword, ++text)
-        if (fold(*keyword) != fold(*text)) return false;
+bool prefix_match(std::string_view text, std::string_view keyword) {
+    for (size_t i = 0; i < keyword.size() && keyword[i] != ' '; ++i)
+        if (i >= text.size() || fold(keyword[i]) != fold(text[i])) return false;
     return true;
 }
 
@@ -66,8 +66,8 @@ bool same_text(const char* a, const char* b) {
     return equal_nocase_n(a, na, b, nb);
 }
 
-bool equal_nocase(const char* a, const char* b) {
-    return equal_nocase_n(a, std::strlen(a), b, std::strlen(b));
+bool equal_nocase(std::string_view a, std::string_view b) {
+    return equal_nocase_n(a.data(), a.size(), b.data(), b.size());
 }
 
 }  // namespace ravo

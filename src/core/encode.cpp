@@ -434,15 +434,4 @@ void format_real(char* text, double x, int width, int decimals) {
     text[width] = '\0';
 }
 
-void code_text(char* text, int code) {
-    for (const Keyword& k : kCodes) {
-        if (k.value == code) {
-            std::strcpy(text, k.word);
-            return;
-        }
-    }
-    internal_error("encode", 167);
-    text[0] = '\0';
-}
-
 }  // namespace ravo

@@ -58,7 +58,4 @@ float unit_factor(int k);
 // else `width` blanks.
 void format_real(char* text, double x, int width, int decimals);
 
-// Writes the text of a piping code number (text holds 2 characters).
-void code_text(char* text, int code);
-
 }  // namespace ravo

@@ -150,12 +150,6 @@ void db_reset() {
     put_i16(g(), gcr::kBlockCount, 0);
 }
 
-void copy_row(int dest, int src) {
-    uint8_t* to = db_ptr(dest);
-    const uint8_t* from = db_ptr(src);
-    if (to && from) std::memmove(to, from, kRowSize);
-}
-
 std::unique_ptr<uint8_t[]> new_block() { return state().allocator(kBlockSize); }
 
 void set_model_allocator(ModelAllocator allocator) { state().allocator = std::move(allocator); }
@@ -218,7 +212,7 @@ int find_named(int head, const char* name) {
     for (int steps = 0; n != 0 && steps < rows_allocated(); ++steps) {
         const uint8_t* row = db_ptr(n);
         if (!row) return 0;
-        if (equal_nocase(get_text(row, kNameOffset, kNameWidth).c_str(), name)) return n;
+        if (equal_nocase(get_text(row, kNameOffset, kNameWidth), name)) return n;
         n = get_i16(row, kNextLink);
     }
     return 0;

@@ -37,8 +37,6 @@ void db_free(int n);
 // Releases every block; the model then has no rows.
 void db_reset();
 
-void copy_row(int dest, int src);
-
 // A zero-filled block of the model, or nullptr when memory has run out.
 // Every block of the model comes from here.
 std::unique_ptr<uint8_t[]> new_block();

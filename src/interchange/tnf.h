@@ -52,11 +52,13 @@ std::string tnf_keyword(std::string_view line);
 std::string tnf_title_text(std::string_view line);
 std::string tnf_comment_text(std::string_view line);
 
-// Reads the next line of at most kTnfLineMax characters into `buffer` (at
-// least kTnfLineMax + 1 bytes) as a NUL-terminated text without its line end
-// (LF or CR LF); the rest of a longer line comes as the next line, and a NUL
-// byte in the file ends the text early. False at the end of the file.
-bool tnf_read_line(FILE* file, char* buffer);
+// Reads the next line of at most kTnfLineMax characters (fewer when the
+// buffer holds fewer, leaving room for the NUL) into `buffer` as a
+// NUL-terminated text without its line end (LF or CR LF); the rest of a
+// longer line comes as the next line, and a NUL byte in the file ends the
+// text early. False at the end of the file, and for a buffer without room
+// for one character and the NUL.
+bool tnf_read_line(FILE* file, std::span<char> buffer);
 
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);

@@ -145,7 +145,7 @@ void read_unit(std::string_view line) {
     Fields f = fields_of({kWordWidth});
     tnf_split(line, f);
     select_units(kUnitsEnglish, kUnitsEnglish);
-    if (!equal_nocase(tnf_trim(f[0].text).c_str(), "SI")) return;
+    if (!equal_nocase(tnf_trim(f[0].text), "SI")) return;
     put_i16(model().global, gcr::kUnits, kUnitsSI);
     put_i16(model().global, gcr::kUnits2, kUnitsSI);
     select_units(kUnitsSI, kUnitsSI);
@@ -160,7 +160,7 @@ void read_global(std::string_view line) {
         put_text_padded(g, kTnfGlobalValues[i], kValueWidth, f[i + 1].text);
     const std::string code = tnf_trim(f[0].text);
     for (int c = 0; c < static_cast<int>(std::size(kTnfPipingCodes)); ++c) {
-        if (equal_nocase(code.c_str(), std::string(kTnfPipingCodes[c]).c_str())) {
+        if (equal_nocase(code, kTnfPipingCodes[c])) {
             put_i16(g, gcr::kPipingCode, c);
             return;
         }
@@ -252,7 +252,7 @@ void read_material(Import& im, std::string_view line, bool allowable) {
         columns_into(f, m, 3, 2);
         tnf_split(line, f);
         columns_from(f, 1, m, 3, 2);
-    } else if (!equal_nocase(tnf_trim(head[1].text).c_str(), std::string(kTnfNonStandard).c_str())) {
+    } else if (!equal_nocase(tnf_trim(head[1].text), kTnfNonStandard)) {
         f.push_back(tnf_field(kScheduleWidth, m.code()));
         tnf_split(line, f);
         m.set_code(f[1].text);
@@ -420,14 +420,14 @@ void fill_anchor(int n, std::string_view line) {
     for (int i = 0; i < 6; ++i) a.set_value(i, f[i].text);
     for (int t = 0; t < 3; ++t)
         for (int i = 0; i < 6; ++i) set_sub_value(a.table_row(t), i, f[6 + 6 * t + i].text);
-    const bool free_y = equal_nocase(tnf_trim(f[24].text).c_str(), std::string(kTnfFreeY).c_str());
+    const bool free_y = equal_nocase(tnf_trim(f[24].text), kTnfFreeY);
     a.set_flags(free_y ? a.flags() | kAnchorFreeY : a.flags() & ~kAnchorFreeY);
 }
 
 int direction_code(const std::string& word) {
     const std::string w = tnf_trim(word);
     for (int d = 1; d < static_cast<int>(std::size(kTnfDirections)); ++d)
-        if (equal_nocase(w.c_str(), std::string(kTnfDirections[d]).c_str())) return d;
+        if (equal_nocase(w, kTnfDirections[d])) return d;
     return 4;
 }
 
@@ -534,7 +534,7 @@ void fill_valve(int n, std::string_view line) {
 
 int flange_type(const std::string& word) {
     for (int t = 1; t < static_cast<int>(std::size(kTnfFlangeTypes)); ++t)
-        if (prefix_match(word.c_str(), std::string(kTnfFlangeTypes[t]).c_str())) return t;
+        if (prefix_match(word, kTnfFlangeTypes[t])) return t;
     return 1;
 }
 
@@ -575,7 +575,7 @@ void fill_bellow(int n, std::string_view line) {
 // "Other" and "Branch" among them, is Other.
 int tee_type(const std::string& word) {
     for (int t = 1; t <= 5; ++t)
-        if (prefix_match(word.c_str(), std::string(kTnfTeeTypes[t]).c_str())) return t;
+        if (prefix_match(word, kTnfTeeTypes[t])) return t;
     return kTeeOther;
 }
 
@@ -660,7 +660,7 @@ Host find_host(const std::string& name) {
         uint8_t* p = line_bytes(line);
         if (!p || p[0] == kCommentLine) continue;
         LineRow row(p);
-        if (!equal_nocase(padded_name(row.point_name()).c_str(), wanted.c_str())) continue;
+        if (!equal_nocase(padded_name(row.point_name()), wanted)) continue;
         host.named = true;
         for (int slot = 0; slot < 3; ++slot) {
             if (row.attached(slot) == 0) {
@@ -760,7 +760,7 @@ void run_pass(Import& im, int pass) {
     im.line_number = 0;
     std::rewind(im.file);
     const bool trace = debug_on(kPassSwitches[pass - 1]);
-    while (tnf_read_line(im.file, im.buffer)) {
+    while (tnf_read_line(im.file, std::span<char>(im.buffer, kLineBufferSize))) {
         ++im.line_number;
         const std::string_view line(im.buffer);
         if (trace) note_box("TNF%d %s", pass, im.buffer);

@@ -127,17 +127,5 @@ TEST(FormatReal, KeepsAsManyDecimalsAsFit) {
     }
 }
 
-TEST(CodeText, WritesPipingCodeNumbers) {
-    char text[2];
-    for (int code : {1, 2, 3, 4, 8}) {
-        code_text(text, code);
-        EXPECT_EQ(std::string(text), std::to_string(code));
-    }
-    test::BoxCapture boxes;
-    code_text(text, 5);
-    EXPECT_STREQ(text, "");
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Code encode-167, please notify us"});
-}
-
 }  // namespace
 }  // namespace ravo

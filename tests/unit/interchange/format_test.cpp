@@ -118,13 +118,13 @@ TEST(TnfFreeText, TitleSkipsAllBlanksCommentStopsAtColumnEleven) {
 
 class TnfReadLine : public ::testing::Test {
 protected:
-    std::vector<std::string> lines_of(const std::string& bytes) {
+    std::vector<std::string> lines_of(const std::string& bytes, size_t buffer_size = kTnfLineMax + 1) {
         FILE* f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
         std::vector<std::string> lines;
-        char buffer[kTnfLineMax + 1];
-        while (tnf_read_line(f, buffer)) lines.emplace_back(buffer);
+        std::vector<char> buffer(buffer_size);
+        while (tnf_read_line(f, buffer)) lines.emplace_back(buffer.data());
         std::fclose(f);
         return lines;
     }
@@ -155,6 +155,14 @@ TEST_F(TnfReadLine, SplitsLinesAtLfOrCrLfAndLongLinesAfter253Characters) {
         SCOPED_TRACE(c.bytes.substr(0, 20));
         EXPECT_EQ(lines_of(c.bytes), c.lines);
     }
+}
+
+// A smaller buffer cuts the lines at its size, leaving room for the NUL;
+// one without room for a character reads nothing.
+TEST_F(TnfReadLine, ABufferSmallerThanALineCutsItAtItsSize) {
+    EXPECT_EQ(lines_of("abcdefgh\nij\n", 5), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+    EXPECT_EQ(lines_of("abc\n", 1), (std::vector<std::string>{}));
+    EXPECT_EQ(lines_of("abc\n", 0), (std::vector<std::string>{}));
 }
 
 }  // namespace

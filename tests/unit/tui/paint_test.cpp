@@ -136,27 +136,27 @@ TEST_F(PaintTest, AttachedRowLabels) {
     };
     for (const Case& c : cases) {
         const int n = new_row(c.kind);
-        char label[7] = "junk";
+        std::string label = "junk";
         EXPECT_EQ(row_label(n, label), c.kind);
-        EXPECT_STREQ(label, c.label) << "kind " << c.kind;
+        EXPECT_EQ(label, c.label) << "kind " << c.kind;
     }
 }
 
 TEST_F(PaintTest, SupportTypeOptionNamesEachSubType) {
     const char* names[] = {"Rigid ", "Spring", "Const.", "Hanger", "Snubbr", "Guide ",
                            "LneStp", "Rotat.", "Inclin", "Oneway", "Limit "};
-    char label[7];
+    std::string label;
     row_label(support(kRigid), label);
-    EXPECT_STREQ(label, "Suport");  // without the option
+    EXPECT_EQ(label, "Suport");  // without the option
 
     settings().support_type = true;
     for (int type = kRigid; type <= kLimitStop; ++type) {
         row_label(support(type), label);
-        EXPECT_STREQ(label, names[type - 1]) << "type " << type;
+        EXPECT_EQ(label, names[type - 1]) << "type " << type;
     }
     for (int type : {0, 12, 200}) {
         row_label(support(type), label);
-        EXPECT_STREQ(label, "Suport") << "type " << type;
+        EXPECT_EQ(label, "Suport") << "type " << type;
     }
 
     build_model();
