@@ -10,7 +10,9 @@
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "engine/lines.h"
+#include "graphics/graphic.h"
 #include "interchange/interchange.h"
+#include "platform/kit.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "tools/config.h"
@@ -28,6 +30,11 @@
 namespace ravo {
 
 void reset_program_state() {
+    // The graphics screen is left first, while the text screen it returns
+    // to still stands; then the kit is back at its start.
+    graphics_reset();
+    kit_reset();
+
     video_reset();
     printer_reset();
 
