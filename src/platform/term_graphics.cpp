@@ -160,9 +160,10 @@ namespace {
 
 int message_row_height() { return (kit_screen_limits().y + 3) / 25; }
 
-// An SGR only when the attribute changes.
-void set_attribute(std::string& line, int& current, uint8_t attribute, ColourMode mode) {
-    if (current == attribute) return;
+// An SGR only when the attribute changes; a blank shows the same in any
+// colour on black.
+void set_attribute(std::string& line, int& current, uint8_t attribute, ColourMode mode, bool blank = false) {
+    if (current == attribute || (blank && current >= 0 && (current & 0x70) == 0)) return;
     line += term_sgr(attribute, mode);
     current = attribute;
 }
@@ -180,8 +181,7 @@ void TermGraphics::braille_frame(ColourMode mode, std::string& out) {
         for (int c = 0; c < std::min(columns, kKitTextColumns); ++c) {
             uint8_t colour = static_cast<uint8_t>(text.colour[c]) & 15;
             uint8_t shown = text.highlighted[c] ? static_cast<uint8_t>((colour & 7) << 4) : colour;
-            if (text.text[c] == ' ' && !text.highlighted[c]) shown = 7;
-            set_attribute(lines[r], attribute, shown, mode);
+            set_attribute(lines[r], attribute, shown, mode, text.text[c] == ' ' && !text.highlighted[c]);
             append_cp437(lines[r], static_cast<uint8_t>(text.text[c]));
         }
     }
@@ -195,7 +195,7 @@ void TermGraphics::braille_frame(ColourMode mode, std::string& out) {
         int attribute = -1;
         for (int c = 0; c < columns; ++c) {
             const BrailleCell& cell = cells[static_cast<size_t>(r) * columns + c];
-            set_attribute(line, attribute, cell.colour ? cell.colour : 7, mode);
+            set_attribute(line, attribute, cell.colour, mode, cell.colour == 0);
             append_utf8(line, cell.character);
         }
     }
