@@ -139,11 +139,16 @@ void TermGraphics::sixel_frame(const TermCaps& caps, std::string& out) {
     int width = page.width, height = page.height;
     layout_.cell_width = caps.cell_width;
     layout_.cell_height = caps.cell_height;
-    if (caps.area_width > 0 && caps.area_height > 0) {
-        if (layout_.cell_width <= 0) layout_.cell_width = caps.area_width / std::max(layout_.columns, 1);
-        if (layout_.cell_height <= 0) layout_.cell_height = caps.area_height / std::max(layout_.rows, 1);
-        int room_height = std::max(caps.area_height - layout_.cell_height, 6);
-        double scale = std::min(double(caps.area_width) / page.width, double(room_height) / page.height);
+    int area_width = caps.area_width, area_height = caps.area_height;
+    if ((area_width <= 0 || area_height <= 0) && caps.cell_width > 0 && caps.cell_height > 0) {
+        area_width = caps.cell_width * layout_.columns;
+        area_height = caps.cell_height * layout_.rows;
+    }
+    if (area_width > 0 && area_height > 0) {
+        if (layout_.cell_width <= 0) layout_.cell_width = area_width / std::max(layout_.columns, 1);
+        if (layout_.cell_height <= 0) layout_.cell_height = area_height / std::max(layout_.rows, 1);
+        int room_height = std::max(area_height - layout_.cell_height, 6);
+        double scale = std::min(double(area_width) / page.width, double(room_height) / page.height);
         width = std::max(1, static_cast<int>(page.width * scale));
         height = std::max(1, static_cast<int>(page.height * scale));
     }

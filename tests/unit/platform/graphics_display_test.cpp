@@ -305,6 +305,7 @@ TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
     const Case cases[] = {
         {"area told", TermCaps{true, 800, 500, 10, 20}, 640, 480},  // 480 rows of room: 500 less a cell row
         {"large area", TermCaps{true, 1600, 1240, 16, 40}, 1600, 1200},
+        {"cell size only", TermCaps{true, 0, 0, 8, 16}, 512, 384},  // 640 x 400 less a row
         {"no size", TermCaps{true, 0, 0, 0, 0}, 640, 480},
     };
     for (const Case& c : cases) {

@@ -226,11 +226,30 @@ TEST_F(KitTest, RectanglesAreOrderedAndCentred) {
 }
 
 TEST_F(KitTest, FrameOutlinesAndEraseFillsInsideTheClip) {
+    struct Case {
+        int mode;
+        KitRect rect;
+        size_t pixels;
+    };
+    const Case cases[] = {
+        {kKitReplace, kit_rect(10, 20, 19, 29), 36},  // 10 x 10 outline
+        {kKitXor, kit_rect(10, 20, 19, 29), 36},      // every corner flipped once
+        {kKitXor, kit_rect(10, 20, 10, 29), 10},      // no width: one column
+        {kKitXor, kit_rect(10, 20, 19, 20), 10},      // no height: one row
+        {kKitXor, kit_rect(10, 20, 10, 20), 1},
+    };
+    for (const Case& c : cases) {
+        kit_reset();
+        kit_transfer_mode(c.mode);
+        kit_frame_rect(c.rect);
+        PixelSet lit = lit_pixels();
+        EXPECT_EQ(lit.size(), c.pixels);
+        EXPECT_TRUE(lit.count({c.rect.x1, c.rect.y1}) && lit.count({c.rect.x2, c.rect.y2}) &&
+                    lit.count({c.rect.x1, c.rect.y2}) && lit.count({c.rect.x2, c.rect.y1}));
+    }
+    kit_reset();
     kit_frame_rect(kit_rect(10, 20, 19, 29));
-    PixelSet lit = lit_pixels();
-    EXPECT_EQ(lit.size(), 36u);  // 10 x 10 outline
-    EXPECT_TRUE(lit.count({10, 20}) && lit.count({19, 29}) && lit.count({10, 29}));
-    EXPECT_FALSE(lit.count({15, 25}));
+    EXPECT_EQ(kit_pixel(15, 25), 0);
 
     kit_pen_colour(4);
     kit_move_to(0, 50);
