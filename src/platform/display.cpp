@@ -9,6 +9,7 @@
 
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "platform/kit.h"
 #include "platform/video.h"
 
 namespace ravo {
@@ -31,7 +32,9 @@ DisplayState& display() {
     return state;
 }
 
-Frame current_frame() { return Frame{video_page(), video_cursor_row(), video_cursor_column()}; }
+Frame current_frame() {
+    return Frame{video_page(), video_cursor_row(), video_cursor_column(), kit_graphics_shown()};
+}
 
 bool want_headless() {
     if (const char* choice = std::getenv("RAVO_DISPLAY")) {
