@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "box_capture.h"
+#include "tui/msgbox.h"
 #include "scripted_keyboard.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
@@ -30,15 +31,15 @@
 #include "platform/dos.h"
 #include "platform/kit.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
 #include "work_folder.h"
 
