@@ -444,31 +444,18 @@ void dimensions_key() {
 
 // ---- plot -----------------------------------------------------------------------------------
 
-// The drawing of the window as the screen shows it, with the version line
-// and the first title above it, into the model's plot file. When the file
-// cannot be created the drawing goes to the screen only.
+// The plot key: the plot file is opened first, so that a file that cannot
+// be created is reported before the drawing starts (the screen is still
+// drawn); the plot then gets the draw pass of its own.
 void plot_key() {
     hp_open(model_name());
     clear_screen(0);
     write_highlighted_message(1, 0, std::string(msg_text(kMsgPlotting)) + model_name_trimmed() + ".HP");
     wait_seconds(3);
-    const ViewBox extent = plot_extent();
-    hp_set_extent(extent.x1, extent.y1, extent.x2, extent.y2);
-    const GraphicSettings g = graphic_settings();
-    hp_setup(g.real(grec::kWindow, 0), g.real(grec::kWindow, 1), g.real(grec::kWindow, 2),
-             g.real(grec::kWindow, 3));
-    draw_pass();
-    const std::string version = version_line(), title = first_title();
-    blank_message_row(1);
-    blank_message_row(2);
-    write_message(1, 0, version);
-    write_message(2, 0, title);
-    hp_title(1, 0, version);
-    hp_title(2, 0, title);
-    hp_close();
+    plot_window();
 }
 
-// ---- the menu loop -----------------------------------------------------------------------
+// ---- the menu loop ----// ---- the menu loop -----------------------------------------------------------------------
 
 void menu_loop() {
     for (;;) {
@@ -496,6 +483,23 @@ void menu_loop() {
 }
 
 }  // namespace
+
+void plot_window() {
+    const ViewBox extent = plot_extent();
+    hp_set_extent(extent.x1, extent.y1, extent.x2, extent.y2);
+    const GraphicSettings g = graphic_settings();
+    hp_setup(g.real(grec::kWindow, 0), g.real(grec::kWindow, 1), g.real(grec::kWindow, 2),
+             g.real(grec::kWindow, 3));
+    draw_pass();
+    const std::string version = version_line(), title = first_title();
+    blank_message_row(1);
+    blank_message_row(2);
+    write_message(1, 0, version);
+    write_message(2, 0, title);
+    hp_title(1, 0, version);
+    hp_title(2, 0, title);
+    hp_close();
+}
 
 int graphic_command() {
     detect_adapter();
