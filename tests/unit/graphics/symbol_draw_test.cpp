@@ -300,6 +300,32 @@ TEST_F(SymbolDraw, ThePassDrawsTheShownKindsInLineFirst) {
     EXPECT_EQ(out.symbols[1].strokes.data(), symbol_strokes(Symbol::Anchor).data());
 }
 
+// A single run without corners leaves every orientation slot at its
+// default, and the symbols take it from the drawing tables.
+TEST_F(SymbolDraw, ASingleRunWithoutCornersGivesTheDefaultDirection) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10 *  *", "TO        C    20 *  *",
+                   "VALVE     A  1  310  1.5", "ANCHOR    C", "WEIGHT    B  *  120"}));
+    ASSERT_EQ(build_tables(), 0);
+    for (int head : {gcr::kValveHead, gcr::kAnchorHead, gcr::kWeightHead}) {
+        const vec3 d = drawing_tables().orientation(list_rows(head).at(0));
+        EXPECT_FLOAT_EQ(d.x, 0.57735f) << head;
+        EXPECT_FLOAT_EQ(d.y, 0.57735f) << head;
+        EXPECT_FLOAT_EQ(d.z, 0.57735f) << head;
+    }
+    // Seen from a turned eye (the isometric view looks straight along it) the
+    // valve's v axis is that direction on the screen.
+    turn_view(30);
+    tilt_view(20);
+    out.symbols.clear();
+    draw_kind(drawing_tables(), 17);
+    ASSERT_EQ(out.symbols.size(), 1u);
+    vec2 want = project_direction({0.57735f, 0.57735f, 0.57735f});
+    vnorm2(want);
+    vec2 v = out.symbols[0].frame.v;
+    vnorm2(v);
+    expect_near(v, want, 1e-6, "valve v");
+}
+
 // The CAD script and the EKM file get the placement instead of strokes.
 TEST_F(SymbolDraw, BlockOutputsGetThePlacement) {
     test::RecordingOutput cad(OutputKind::CadScript);
