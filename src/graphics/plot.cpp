@@ -92,19 +92,6 @@ bool is_bend(int line) {
     return r && r[0] == kBendPointLine;
 }
 
-// A bend point line whose tangent points and centre have been computed,
-// with its node and radius rows in place.
-bool bend_with_geometry(int line) {
-    uint8_t* r = line_bytes(line);
-    if (!r || r[0] != kBendPointLine) return false;
-    const BendPointLineRow b(r);
-    if (!(b.flags() & kLineBendComputed)) return false;
-    const uint8_t* n = row_at(b.near_node());
-    const uint8_t* f = row_at(b.far_node());
-    const uint8_t* rad = row_at(b.radius_row());
-    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
-}
-
 vec3 near_node_of(int line) { return node_coords(BendPointLineRow(line_bytes(line)).near_node()); }
 
 // The attached rows of a line that exist.
@@ -486,6 +473,17 @@ vec3 line_point(int line) {
 }
 
 bool holds_point(int line) { return line_bytes(line) && is_point_line(line); }
+
+bool bend_with_geometry(int line) {
+    uint8_t* r = line_bytes(line);
+    if (!r || r[0] != kBendPointLine) return false;
+    const BendPointLineRow b(r);
+    if (!(b.flags() & kLineBendComputed)) return false;
+    const uint8_t* n = row_at(b.near_node());
+    const uint8_t* f = row_at(b.far_node());
+    const uint8_t* rad = row_at(b.radius_row());
+    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
+}
 
 bool in_drawn_range(int line) {
     const GraphicSettings g = gset_view();

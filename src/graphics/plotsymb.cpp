@@ -362,10 +362,6 @@ vec3 node_point(const BendNode& b) { return {b.coord(0), b.coord(1), b.coord(2)}
 
 bool is_line_kind(const uint8_t* r) { return r && (r[0] == kPointLine || r[0] == kBendPointLine); }
 
-bool bend_with_geometry(const LineRow& l) {
-    return l.kind() == kBendPointLine && (l.flags() & kLineBendComputed);
-}
-
 // The point of a line, or of its bend node `which` (kNodeNear, kNodeMiddle,
 // kNodeFar) when that is asked for; false for a missing or damaged node.
 bool spot_of(int line, int which, ModelSpot& spot) {
@@ -447,9 +443,8 @@ void draw_inline(const SymbolTables& tables, const SymbolKind& k, const Attached
     const int line = host_line(a);
     const int next = line ? next_connected(line) : 0;
     if (!next || !tables.in_drawn_range(line) || !tables.in_drawn_range(next)) return;
-    const LineRow nl(row_at(line_row(next)));
     ModelSpot p, q;
-    if (!spot_of(line, 0, p) || !spot_of(next, bend_with_geometry(nl) ? kNodeNear : 0, q)) return;
+    if (!spot_of(line, 0, p) || !spot_of(next, bend_with_geometry(next) ? kNodeNear : 0, q)) return;
     const int size = item_size(k.item);
     const vec3 slot = tables.orientation(row);
     const bool turned = k.kind == kReducerRow && wide_end_at_next(line, next);
@@ -475,8 +470,7 @@ void draw_inline(const SymbolTables& tables, const SymbolKind& k, const Attached
 // neighbour behind it for near and mid, ahead for far); elsewhere the point
 // and the next line, or the previous one at the end of a run.
 bool attached_place(const AttachedRow& a, int line, ModelSpot& origin, int& neighbour) {
-    const LineRow l(row_at(line_row(line)));
-    if (bend_with_geometry(l)) {
+    if (bend_with_geometry(line)) {
         const std::string pos = a.bend_position();
         const int which = position_field(pos.c_str());
         if (which < kNodeNear || which > kNodeFar) return false;

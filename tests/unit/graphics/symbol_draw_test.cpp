@@ -1,6 +1,7 @@
 // The symbols of a model's rows: where each kind stands, how it is turned,
 // which rows are passed over, and what the kind routine announces.
 #include <cmath>
+#include <cstring>
 
 #include "model_fixture.h"
 
@@ -261,6 +262,39 @@ TEST_F(SymbolDraw, BendPositionThatIsNoKeywordIsPassedOver) {
     draw_kind(tables, 13);
     EXPECT_TRUE(out.symbols.empty());
     EXPECT_TRUE(boxes->empty());
+}
+
+// A bend that lost its radius row counts as a bend without geometry: its
+// symbols stand on its point, and the valve before it runs to that point.
+TEST_F(SymbolDraw, ABendWithoutItsRadiusRowCarriesItsSymbolsAtItsPoint) {
+    load(tnf_text({kHeader, "PIPE      P6  6  40", "FROM      A    0  0  0  P6", "TO        B    10 *  *  Long",
+                   "TO        C    *  10 *", "VALVE     A  1  310  1.5", "FLANGE    B  Near  Weld  150  35"}),
+         1);
+    BendPointLineRow(db_ptr(line_row(line_of("B")))).set_radius_row(0);
+    test::SymbolRecord flange = only_symbol(18);
+    expect_near(flange.frame.origin, view_of("B"), 1e-6, "flange");
+    test::SymbolRecord valve = only_symbol(17);
+    expect_near(frame_point(valve.frame, {10, 0}), view_of("B"), 1e-5, "valve end");
+    EXPECT_TRUE(boxes->empty());
+}
+
+// Sizes the Size screen cannot give: 0 lays the symbol flat on its pipe,
+// a text that is no size from 0 to 999 draws at the default size.
+TEST_F(SymbolDraw, OddSymbolSizes) {
+    load(straight_run({"VALVE     A  1  310  1.5"}), 1);
+    const double segment = len({view_of("B").x - view_of("A").x, view_of("B").y - view_of("A").y});
+    const struct {
+        const char* text;
+        double half_width;  // of the valve, 0.4 x size / 10 of the segment
+    } cases[] = {{"0", 0}, {"9999", 0.4}, {"x", 0.4}, {"20", 0.8}};
+    for (const auto& c : cases) {
+        // The whole 4-byte field, without a NUL when the text fills it.
+        uint8_t* field = graphic_settings().record() + grec::kItems + grec::kItemSize * 17 + 2;
+        std::memset(field, 0, kItemSizeTextWidth);
+        std::memcpy(field, c.text, std::strlen(c.text));
+        test::SymbolRecord s = only_symbol(17);
+        EXPECT_NEAR(4 * len(s.frame.v), c.half_width * segment, 1e-5) << c.text;
+    }
 }
 
 // Outside the drawn range neither in-line nor attached symbols are drawn.
