@@ -8,6 +8,7 @@
 #include "db/dbio.h"
 #include "graphics/hpgl.h"
 #include "graphics_fixture.h"
+#include "png_read.h"
 
 namespace ravo::test {
 namespace {
@@ -95,6 +96,19 @@ TEST_F(PlotFileTest, TwoSegmentsGiveThePlotWorkedOutByHand) {
     EXPECT_EQ(slurp("two.hp"), expected);
     EXPECT_EQ(row_text(1), version);
     EXPECT_EQ(row_text(2), "Two segments");
+
+    // The screen, printed to a picture: the pipes in their colour halfway
+    // along each segment, at the pixels of the window (-1, -1)-(11, 7).
+    ASSERT_EQ(kit_print_screen() & 0x100, 0);
+    const PngRead png = png_read(kit_last_print_file());
+    ASSERT_TRUE(png.ok);
+    auto pixel = [&](double x, double y) {
+        const Pixel p = view_to_pixel(static_cast<float>(x), static_cast<float>(y));
+        return png.at(p.x, png.height - 1 - p.y);
+    };
+    EXPECT_EQ(pixel(5, 0), 7);
+    EXPECT_EQ(pixel(9.999, 3.333), 7);
+    EXPECT_EQ(pixel(5, 3.333), 0);
     EXPECT_TRUE(boxes->empty());
 }
 
