@@ -61,12 +61,31 @@ graphic whole "Z Enter 6 6 8 8 Enter I"
 
 graphic to_come "H Esc D Esc S Esc"
 
-# Input that ends on the graphics screen leaves graphics and signs off.
-mkdir -p "$work/input_end"
-cp "$sample" "$work/input_end/pump.dbs"
-run input_end "G V" pump
-expect_status 3
-expect_err_has "ravo: input ended"
-expect_file out "Flexaris Version 4.40 - end of session"
+# Input that ends on the graphics screen leaves graphics and signs off. The
+# screen at the last key wait is the drawing with the graphic menu in the
+# message rows, which the text snapshot shows as its first two rows.
+ended() {
+    mkdir -p "$work/$1"
+    cp "$sample" "$work/$1/pump.dbs"
+    run "$1" "$2" pump
+    expect_status 3
+    expect_err_has "ravo: input ended"
+    expect_file out "Flexaris Version 4.40 - end of session"
+    [ -f "$work/$cur/screen.png" ] || fail "no picture of the graphics screen"
+}
+shot() { pixels "$work/$cur/screen.png" "$@"; }
+
+ended menu "G"
+at 0 0 "$(msg 12165)"
+at 1 0 "$(msg 12164)  $(msg 12166)  $(msg 12168)"
+[ "$(shot 1 39 638 478 $grey)" -gt 1000 ] || fail "no pipes on the graphics screen"
+[ "$(shot 0 0 639 37 $blue)" -gt 200 ] || fail "no menu in the message rows"
+
+ended orbit_frame "G V O 4 6 2"
+at 0 0 "$(msg 14806)"
+[ "$(shot 1 39 638 478 $grey)" -gt 300 ] || fail "no outline in the orbit"
+
+ended zoom_corner "G Z Enter 6"
+at 0 0 "$(msg 14854)"
 
 finish
