@@ -196,6 +196,13 @@ void offer(Walk& w, int row, const vec3& from) {
     if (s.distance > d) s = {w.direction, d};
 }
 
+// Where on its bend an attached row sits: near, mid or far; a text that is
+// no keyword counts as near.
+int bend_position_of(int row) {
+    const int p = position_field(AttachedRow(row_at(row)).bend_position().c_str());
+    return p == kNodeMiddle || p == kNodeFar ? p : kNodeNear;
+}
+
 // The lines naming the same point as a point line, in listing order.
 std::vector<int> same_name_lines(int line) {
     std::vector<int> chain;
@@ -278,7 +285,7 @@ void walk_line(Walk& w, const std::vector<int>& order, size_t i) {
             const int wanted = w.pass == 0 ? kNodeFar : kNodeNear;
             for (int k = 0; k < 3; ++k) {
                 const int a = attached_row(f, k);
-                if (a && position_field(AttachedRow(row_at(a)).bend_position().c_str()) == wanted) offer(w, a, from);
+                if (a && bend_position_of(a) == wanted) offer(w, a, from);
             }
         }
     }
