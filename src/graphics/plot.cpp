@@ -43,7 +43,10 @@ constexpr int kGroupElements = 4;
 constexpr int kGroupRest = 99;
 
 // The kinds of attached rows that have a symbol.
-constexpr int kSymbolKinds[] = {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 36, 37, 38};
+constexpr int kSymbolKinds[] = {kAnchorRow,   kSupportRow, kSifRow,     kWeightRow,      kForcesRow,
+                                 kMassRow,     kCutRow,     kValveRow,   kFlangeRow,      kReducerRow,
+                                 kBellowRow,   kTeeRow,     kPipeSupportRow, kTimeHistoryRow, kFrequencyRow,
+                                 kSpectrumRow};
 
 struct PlotState {
     PointEntry* points = nullptr;
