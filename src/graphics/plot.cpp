@@ -310,7 +310,10 @@ bool dimensions_kept() { return program().number == kProgramNumber; }
 struct RangeBox {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool empty = true;
+    // A point whose view coordinates are not finite (a damaged row) is left
+    // out, so that it cannot spoil the window of all the others.
     void add(float x, float y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (empty) {
             x1 = x2 = x;
             y1 = y2 = y;
