@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/dbm.h"
+#include "interchange/ekmin.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
 #include "shell/program.h"
@@ -43,11 +44,11 @@ void not_available_yet() { note_box("%s", msg_text(kMsgNotYet)); }
 
 // The picked name cut at its first "." and without trailing blanks; empty
 // when the user left the picker or nothing remains.
-std::string pick_name() {
+std::string pick_name(const FileFilter& filter) {
     char name[kModelNameLength + 1];
     std::memset(name, ' ', kModelNameLength);
     name[kModelNameLength] = '\0';
-    if (get_fnam(name, filter_tnf) == key::Escape) return {};
+    if (get_fnam(name, filter) == key::Escape) return {};
     if (char* point = std::strchr(name, '.')) *point = '\0';
     std::string base(name);
     size_t end = base.find_last_not_of(' ');
@@ -75,17 +76,16 @@ void export_command(char letter) {
 
 void import_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter == 'S') {
-        not_available_yet();
-        return;
-    }
-    if (letter != 'N') {
+    if (letter != 'S' && letter != 'N') {
         internal_error("interchange", 90);
         return;
     }
-    const std::string name = pick_name();
+    const std::string name = pick_name(letter == 'S' ? filter_ekm : filter_tnf);
     if (name.empty()) return;
-    tnf_import(name);
+    if (letter == 'S')
+        ekm_import(name);
+    else
+        tnf_import(name);
 }
 
 void set_drawing_release(std::function<void()> release) {

@@ -2,9 +2,14 @@
 // for the chosen pulldown entry, and the preparation they share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace ravo {
+
+// The importers read only regular files: the words added to their "cannot
+// open" message when the name is a directory, a FIFO or a device.
+constexpr uint16_t kMsgNotRegularFile = 14148;
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
 // script), S (EKM file) or N (neutral file). A model without a point line is
