@@ -25,6 +25,7 @@
 #include "shell/config.h"
 #include "shell/debug.h"
 #include "shell/pathname.h"
+#include "shell/program.h"
 #include "tui/message.h"
 #include "values/encode.h"
 #include "work_folder.h"
