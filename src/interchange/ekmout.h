@@ -14,21 +14,26 @@
 
 #include "graphics/output.h"
 #include "interchange/ekm.h"
+#include "interchange/interchange.h"
 #include "values/math.h"
 
 namespace ravo {
 
-class EkmOutput final : public DrawOutput {
+constexpr uint16_t kMsgWritingEkm = 14146;
+
+class EkmOutput final : public ExportFile {
 public:
     OutputKind kind() const override { return OutputKind::Ekm; }
 
     // Creates `model name` + ".ekm" (beside the old file, which it replaces
     // at the close) and writes the header. When the file cannot be created
     // the error is shown and the output stays closed.
-    bool open(std::string_view model_name);
+    bool open(std::string_view model_name) override;
     // The header again, the file completed; a write failure is shown and
     // the old file of that name is kept.
-    void close();
+    void close() override;
+    uint16_t status_message() const override { return kMsgWritingEkm; }
+    std::string_view status_extension() const override { return ".EKM"; }
     bool is_open() const { return file_ != nullptr; }
 
     void set_view(const ViewFit& fit) override;

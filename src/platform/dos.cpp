@@ -193,6 +193,12 @@ FILE* dos_open_regular(std::string_view name, bool& not_regular) {
 }
 
 FILE* dos_create_beside(const std::string& target, std::string& temp) {
+    // A directory or device in the target's place could never be replaced.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
     for (int i = 0; i < 100; ++i) {
         temp = target + ".new" + (i ? std::to_string(i) : "");
         if (FILE* f = std::fopen(temp.c_str(), "wbx")) return f;

@@ -34,6 +34,8 @@ FILE* dos_open_regular(std::string_view name, bool& not_regular);
 
 // A new file beside `target` under a name nobody uses, for a file that
 // takes the target's place only once it is complete; `temp` gets its name.
+// Nothing is created when something other than a regular file holds the
+// target's name.
 FILE* dos_create_beside(const std::string& target, std::string& temp);
 // The completed file takes the target's place (and its permissions).
 bool dos_replace_file(const std::string& temp, const std::string& target);
