@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/report.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -20,9 +23,6 @@
 #include "interchange/ekmout.h"
 #include "interchange/interchange.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
 
 namespace {
 

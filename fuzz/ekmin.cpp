@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/debug.h"
+#include "core/encode.h"
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/settings.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "fuzz_support.h"
 #include "interchange/ekmin.h"
 #include "interchange/interchange.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "values/encode.h"
 
 using namespace ravo;
 

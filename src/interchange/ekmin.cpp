@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "core/alloc.h"
+#include "core/debug.h"
+#include "core/encode.h"
+#include "core/message.h"
+#include "core/program.h"
+#include "core/report.h"
 #include "db/dbio.h"
 #include "db/model.h"
+#include "engine/lines.h"
 #include "interchange/ekm.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "shell/alloc.h"
-#include "shell/debug.h"
-#include "shell/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "values/bytes.h"
 
 namespace ravo {
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "core/encode.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "db/dbm.h"
 #include "db/model.h"
+#include "engine/lines.h"
 #include "graphics/grafsub.h"
 #include "graphics/view.h"
-#include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
 
 namespace ravo {
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "db/bytes.h"
+#include "core/message.h"
+#include "core/program.h"
+#include "core/report.h"
 #include "db/dbm.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
@@ -17,12 +19,10 @@
 #include "interchange/ekmout.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
-#include "core/program.h"
 #include "tui/get_fnam.h"
 #include "tui/keys.h"
-#include "core/message.h"
-#include "core/report.h"
 #include "tui/valids.h"
+#include "values/bytes.h"
 
 namespace ravo {
 

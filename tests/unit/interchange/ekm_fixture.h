@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "core/debug.h"
+#include "core/encode.h"
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/program.h"
+#include "core/settings.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
+#include "engine/lines.h"
 #include "interchange/ekm.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "values/bytes.h"
 #include "work_folder.h"
 
 namespace ravo::test {

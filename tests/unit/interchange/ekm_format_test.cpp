@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
 #include "interchange/ekm.h"
+#include "values/bytes.h"
 
 namespace ravo {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ekm_fixture.h"
+#include "engine/bends.h"
 #include "interchange/ekmin.h"
-#include "interchange/tangent.h"
 #include "values/math.h"
 
 namespace ravo {
