@@ -143,6 +143,9 @@ void release_drawing() {
     if (state().release_drawing) state().release_drawing();
 }
 
-void interchange_reset() { state() = InterchangeState{}; }
+void interchange_reset() {
+    state() = InterchangeState{};
+    ekm_output_reset();
+}
 
 }  // namespace ravo
