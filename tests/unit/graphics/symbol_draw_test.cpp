@@ -373,10 +373,9 @@ TEST_F(SymbolDraw, BlockOutputsGetThePlacement) {
     EXPECT_EQ(p.sub_type, 2);
     EXPECT_EQ(p.size_text, "10");
     expect_near(p.pipe_direction, p.frame.u, 0, "pipe direction");
-    EXPECT_EQ(p.model_origin.x, 10);
-    // The model frame runs towards the neighbour (A, behind B) and up.
-    EXPECT_FLOAT_EQ(p.model_u.x, -1);
-    EXPECT_FLOAT_EQ(p.model_v.y, 1);
+    EXPECT_EQ(p.row, list_rows(gcr::kSupportHead).at(0));
+    EXPECT_FLOAT_EQ(p.model_orientation.x, tables.slot.x);
+    EXPECT_FLOAT_EQ(p.model_orientation.z, tables.slot.z);
     output_remove(&cad);
 }
 
