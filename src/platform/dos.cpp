@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace ravo {
@@ -167,6 +169,23 @@ bool dos_exists(std::string_view name) { return path_exists(dos_resolve(name)); 
 
 FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
+}
+
+FILE* dos_create_beside(const std::string& target, std::string& temp) {
+    for (int i = 0; i < 100; ++i) {
+        temp = target + ".new" + (i ? std::to_string(i) : "");
+        if (FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
+        if (errno != EEXIST) break;
+    }
+    return nullptr;
+}
+
+bool dos_replace_file(const std::string& temp, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    return std::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 int dos_findfirst(std::string_view pattern, DosFind& find) {

@@ -27,6 +27,14 @@ bool dos_exists(std::string_view name);
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
+// A file is written beside its target and takes the target's name only when
+// it is complete, so a failed write never destroys the old file.
+// dos_create_beside opens a new binary file next to `target` under a name
+// nobody uses (its name goes to `temp`); nullptr when none can be created.
+FILE* dos_create_beside(const std::string& target, std::string& temp);
+// The new file takes the old one's place (and its permissions).
+bool dos_replace_file(const std::string& temp, const std::string& target);
+
 // Find first / next over the current directory. Names longer than 12
 // characters do not fit DOS's 13-byte name area and are never returned.
 struct DosFind {
