@@ -1,6 +1,8 @@
 #include "graphics/plotsymb.h"
 
-#include <iterator>
+#include <array>
+
+#include "db/model.h"
 
 namespace ravo {
 namespace {
@@ -8,25 +10,167 @@ namespace {
 constexpr Stroke M(float dx, float dy) { return {kPenMove, dx, dy}; }
 constexpr Stroke L(float dx, float dy) { return {kPenDraw, dx, dy}; }
 
-// The arrow of the axis triad: a shaft of 7 units along v and a head.
-constexpr Stroke kAxisArrow[] = {L(0, 7), L(1.8f, 0), L(-1.8f, 2.6f), L(-1.8f, -2.6f), L(1.8f, 0)};
+// The letter symbols start alike: a 4 x 4 square standing 2 units above the
+// point, with the pen back at its bottom middle; the letter follows.
+constexpr std::array<Stroke, 6> kBox = {L(0, 2), L(2, 0), L(0, 4), L(-4, 0), L(0, -4), L(2, 0)};
 
-struct SymbolRow {
-    Symbol symbol;
-    std::span<const Stroke> strokes;
+template <size_t N>
+constexpr std::array<Stroke, 6 + N> boxed(const std::array<Stroke, N>& letter) {
+    std::array<Stroke, 6 + N> out{};
+    for (size_t i = 0; i < 6; ++i) out[i] = kBox[i];
+    for (size_t i = 0; i < N; ++i) out[6 + i] = letter[i];
+    return out;
+}
+
+template <typename... S>
+constexpr std::array<Stroke, sizeof...(S)> strokes(S... s) {
+    return {s...};
+}
+
+constexpr auto kValve = strokes(M(0, 4), L(0, -8), M(1, 0), L(0, 8), L(8, -8), L(0, 8), L(-8, -8),
+                                M(9, 0), L(0, 8));
+constexpr auto kBellow = strokes(M(0, 4), L(10, 0), L(0, -8), L(-10, 0), L(0, 8), M(2, 0),
+                                 L(0, -8), M(2, 8), L(0, -8), M(2, 8), L(0, -8), M(2, 8), L(0, -8));
+constexpr auto kReducer = strokes(M(0, 5), L(10, -2), L(0, -6), L(-10, -2), L(0, 10));
+constexpr auto kAnchor = strokes(M(3, 4), L(-3, 0), M(3, -2), L(-3, 0), M(3, -2), L(-3, 0),
+                                 M(3, -2), L(-3, 0), M(3, -2), L(-3, 0), L(0, 8));
+constexpr auto kFlange = strokes(M(1, 3), L(0, -6), M(-2, 0), L(0, 6));
+constexpr auto kTee = boxed(strokes(M(0, 1), L(0, 2), M(-1, 0), L(2, 0)));
+constexpr auto kForces = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), M(-2, -1), L(1.5f, 0)));
+constexpr auto kSif = boxed(strokes(M(-1, 1), L(2, 0), L(0, 1), L(-2, 0), L(0, 1), L(2, 0)));
+constexpr auto kHistory = boxed(strokes(M(-1, 1), L(0, 2), M(0, -1), L(2, 0), M(0, 1), L(0, -2)));
+constexpr auto kFrequency = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -2), L(-2, 0), M(1, 1),
+                                          L(1.5f, -1.5f)));
+constexpr auto kSpectrum = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -1), L(-2, 0)));
+constexpr auto kCut = boxed(strokes(M(1, 1), L(-2, 0), L(0, 2), L(2, 0)));
+constexpr auto kWeight = boxed(strokes(M(-1, 3), L(0, -2), L(1, 2), L(1, -2), L(0, 2)));
+constexpr auto kMass = boxed(strokes(M(-1, 1), L(0, 2), L(1, -2), L(1, 2), L(0, -2)));
+constexpr auto kRigid = strokes(L(0, 6), M(2, 2), L(0, -2), M(-1, 2), L(0, -2), M(-1, 2), L(0, -2),
+                                M(-1, 2), L(0, -2), M(-1, 2), L(0, -2), L(4, 0));
+constexpr auto kSpring = strokes(L(0, 2), L(1.5f, 0.5f), L(-3, 1), L(3, 1), L(-3, 1), L(3, 1),
+                                 L(-3, 1), L(1.5f, 0.5f), L(0, 1));
+constexpr auto kConstant = strokes(L(0, 6), L(2, 0), L(-2, 2), L(-2, -2), L(2, 0));
+constexpr auto kHanger = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+                                 M(0, 5), L(0, 2), M(1.5f, -7), L(-3, 1.25f), L(3, 1.25f),
+                                 L(-3, 1.25f), L(3, 1.25f));
+constexpr auto kSnubber = strokes(L(0, 6), M(1.5f, 0), L(-3, 0), M(1.5f, 2), L(1.5f, 0), L(0, -5),
+                                  L(-3, 0), L(0, 5), L(1.5f, 0), L(0, 2));
+constexpr auto kGuide = strokes(M(2.5f, 1.5f), L(-5, 0), M(0, -3), L(5, 0));
+constexpr auto kLineStop = strokes(M(1.75f, 3), L(0.75f, -1), L(-0.75f, -1), M(0.75f, 1), L(-5, 0),
+                                   L(0.75f, 1), M(-0.75f, -1), L(0.75f, -1));
+constexpr auto kRotation = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+                                   M(0, 5), L(0, 2), M(1.5f, -7), L(-3, 5), M(3, 0), L(-3, -5));
+constexpr auto kInclined = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+                                   M(0, 5), L(0, 2));
+constexpr auto kOneWay = strokes(M(-2, -2), L(2, 2), L(2, -2), M(-2, 2), L(0, -6));
+constexpr auto kLimitStop = strokes(M(-1.5f, -2.5f), L(1.5f, 1.5f), L(1.5f, -1.5f),
+                                    M(-1.5f, 1.5f), L(0, -4), M(0, 5), M(-1.5f, 2.5f),
+                                    L(1.5f, -1.5f), L(1.5f, 1.5f), M(-1.5f, -1.5f), L(0, 4));
+constexpr auto kAxisArrow = strokes(L(0, 7), L(1.8f, 0), L(-1.8f, 2.6f), L(-1.8f, -2.6f),
+                                    L(1.8f, 0));
+constexpr auto kDimension0 = strokes(M(0, -1), L(0, -5), M(0, 1), L(10, 0), M(0, -1), L(0, 5));
+constexpr auto kDimension120 = strokes(M(0, -1), L(0, -7), M(0, 1), L(10, 0), M(0, -1), L(0, 7));
+constexpr auto kBendMark = strokes(L(0, 7), M(0, -7), L(7, 0), M(3, 0), L(0, 10), L(-10, 0));
+
+constexpr SymbolDef kSymbols[] = {
+    {Symbol::Valve, "valve", kValve},
+    {Symbol::Bellow, "bellow", kBellow},
+    {Symbol::Reducer, "reducer", kReducer},
+    {Symbol::Anchor, "anchor", kAnchor},
+    {Symbol::Flange, "flange", kFlange},
+    {Symbol::Tee, "tee", kTee},
+    {Symbol::Forces, "forces", kForces},
+    {Symbol::Sif, "SIF", kSif},
+    {Symbol::History, "history", kHistory},
+    {Symbol::Frequency, "frequency", kFrequency},
+    {Symbol::Spectrum, "spectrum", kSpectrum},
+    {Symbol::Cut, "cut", kCut},
+    {Symbol::Weight, "weight", kWeight},
+    {Symbol::Mass, "mass", kMass},
+    {Symbol::Rigid, "rigid", kRigid},
+    {Symbol::Spring, "spring", kSpring},
+    {Symbol::Constant, "constant", kConstant},
+    {Symbol::Hanger, "hanger", kHanger},
+    {Symbol::Snubber, "snubber", kSnubber},
+    {Symbol::Guide, "guide", kGuide},
+    {Symbol::LineStop, "line stop", kLineStop},
+    {Symbol::Rotation, "rotation", kRotation},
+    {Symbol::Inclined, "inclined", kInclined},
+    {Symbol::OneWay, "one-way", kOneWay},
+    {Symbol::LimitStop, "limit stop", kLimitStop},
+    {Symbol::AxisArrow, "axis arrow", kAxisArrow},
+    {Symbol::Dimension0, "dimension, variant 0", kDimension0},
+    {Symbol::Dimension120, "dimension, variant 120", kDimension120},
+    {Symbol::BendMark, "bend mark", kBendMark},
+};
+static_assert(std::size(kSymbols) == kSymbolCount);
+
+constexpr DimensionSymbol kDimensions[] = {
+    {Symbol::Dimension0, {5, -5.5f}, {{0, -5}, {10, -5}}},
+    {Symbol::Dimension120, {5, -6.5f}, {{0, -7}, {10, -7}}},
 };
 
-// One row per symbol, in the order of the Symbol names.
-constexpr SymbolRow kSymbols[] = {
-    {Symbol::AxisArrow, kAxisArrow},
+// Support sub-types 1-11 and pipe support sub-types 21-26.
+constexpr Symbol kSupportSymbols[] = {
+    Symbol::Rigid,    Symbol::Spring,   Symbol::Constant, Symbol::Hanger,
+    Symbol::Snubber,  Symbol::Guide,    Symbol::LineStop, Symbol::Rotation,
+    Symbol::Inclined, Symbol::OneWay,   Symbol::LimitStop,
+};
+constexpr Symbol kPipeSupportSymbols[] = {
+    Symbol::Rigid,  Symbol::Spring,   Symbol::Constant,
+    Symbol::Hanger, Symbol::Inclined, Symbol::Inclined,
+};
+
+struct KindSymbol {
+    int kind;
+    Symbol id;
+};
+constexpr KindSymbol kKindSymbols[] = {
+    {kAnchorRow, Symbol::Anchor},       {kSifRow, Symbol::Sif},
+    {kWeightRow, Symbol::Weight},       {kForcesRow, Symbol::Forces},
+    {kMassRow, Symbol::Mass},           {kCutRow, Symbol::Cut},
+    {kValveRow, Symbol::Valve},         {kFlangeRow, Symbol::Flange},
+    {kReducerRow, Symbol::Reducer},     {kBellowRow, Symbol::Bellow},
+    {kTeeRow, Symbol::Tee},             {kTimeHistoryRow, Symbol::History},
+    {kFrequencyRow, Symbol::Frequency}, {kSpectrumRow, Symbol::Spectrum},
 };
 
 }  // namespace
 
-std::span<const Stroke> symbol_strokes(Symbol symbol) {
-    for (const SymbolRow& row : kSymbols)
-        if (row.symbol == symbol) return row.strokes;
-    return {};
+std::span<const SymbolDef> symbol_table() { return kSymbols; }
+
+const SymbolDef& symbol_def(Symbol id) { return kSymbols[static_cast<int>(id)]; }
+
+std::span<const Stroke> symbol_strokes(Symbol id) { return symbol_def(id).strokes; }
+
+const SymbolDef* symbol_for_row(int kind, int sub_type) {
+    if (kind == kSupportRow) {
+        if (sub_type < 1 || sub_type > 11) return nullptr;
+        return &symbol_def(kSupportSymbols[sub_type - 1]);
+    }
+    if (kind == kPipeSupportRow) {
+        if (sub_type < 21 || sub_type > 26) return nullptr;
+        return &symbol_def(kPipeSupportSymbols[sub_type - 21]);
+    }
+    for (const KindSymbol& k : kKindSymbols)
+        if (k.kind == kind) return &symbol_def(k.id);
+    return nullptr;
+}
+
+const DimensionSymbol& dimension_symbol(int variant) {
+    return kDimensions[variant == 120 ? 1 : 0];
+}
+
+void replay(std::span<const Stroke> list, const SymbolFrame& f, StrokeSink& sink) {
+    sink.move(f.origin.x, f.origin.y);
+    for (const Stroke& s : list) {
+        double dx = s.dx * f.u.x + s.dy * f.v.x;
+        double dy = s.dx * f.u.y + s.dy * f.v.y;
+        if (s.pen)
+            sink.relative_line(dx, dy);
+        else
+            sink.relative_move(dx, dy);
+    }
 }
 
 }  // namespace ravo
