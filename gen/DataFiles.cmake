@@ -37,6 +37,12 @@ add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.
   COMMENT "Generating flexaris.hlp and flexaris.ndx")
 list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
 
+# The block library that the CAD script's inserts name, drawn from the
+# program's own symbol table (hence linked with the program's library).
+ravo_generator(genblocks)
+target_link_libraries(genblocks PRIVATE ravo_core)
+ravo_generate(genblocks cadblock.dxf)
+
 # The sample configuration, copied as it is.
 add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.cnf
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/flexaris.cnf ${RAVO_OUT_DIR}/flexaris.cnf

@@ -66,15 +66,6 @@ constexpr SupportBlock kSupportBlocks[] = {
     {10, "ONEWAY"},   {11, "LIMITSTP"},
 };
 
-// Every block an insert can name: the support blocks, then the other kinds
-// that have a symbol under their layer names.
-constexpr std::string_view kBlockNames[] = {
-    "RIGID",  "SPRING", "CONSTANT", "HANGER", "SNUBBER", "GUIDE",  "LINESTOP",
-    "ROTATION", "INCLINED", "ONEWAY", "LIMITSTP", "ANCHOR", "SIF", "WEIGHT",
-    "FORCE",  "MASS",   "CUT",      "VALVE",  "FLANGE",  "REDUCER", "BELLOW",
-    "TEE",    "HIS",    "HAR",      "MRS",
-};
-
 // Kinds whose symbols have no direction of their own: they are all turned
 // the same way on the sheet.
 bool undirected(int category) {
@@ -119,8 +110,6 @@ std::string_view cad_block_name(int category, int sub_type) {
     }
     return cad_layer_name(category);
 }
-
-std::span<const std::string_view> cad_block_names() { return kBlockNames; }
 
 // ---- the file ---------------------------------------------------------------
 

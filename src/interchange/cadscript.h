@@ -23,9 +23,6 @@ std::string_view cad_block_name(int category, int sub_type);
 // The layer of a category ("" and an internal error when it has none).
 std::string_view cad_layer_name(int category);
 
-// Every block name the script can insert, for whoever provides the blocks.
-std::span<const std::string_view> cad_block_names();
-
 class CadScript final : public DrawOutput {
 public:
     OutputKind kind() const override { return OutputKind::CadScript; }
