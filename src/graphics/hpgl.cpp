@@ -65,7 +65,51 @@ FILE* create_beside(const std::string& target, std::string& temp) {
     return nullptr;
 }
 
+class HpglStrokes : public StrokeSink {
+public:
+    void move(double x, double y) override { hp_move(x, y); }
+    void relative_move(double dx, double dy) override { hp_relative_move(dx, dy); }
+    void relative_line(double dx, double dy) override { hp_relative_line(dx, dy); }
+};
+
+class HpglOutput : public DrawOutput {
+public:
+    OutputKind kind() const override { return OutputKind::Hpgl; }
+    void set_view(const ViewFit& fit) override {
+        hp_set_extent(fit.all_points.x1, fit.all_points.y1, fit.all_points.x2, fit.all_points.y2);
+        hp_setup(fit.window.x1, fit.window.y1, fit.window.x2, fit.window.y2);
+    }
+    void layer(int, int colour, bool) override { hp_select_pen(colour); }
+    void line_width(int n) override { hp_set_line_width(n); }
+    void move(vec2 p) override { hp_move(p.x, p.y); }
+    void move_relative(vec2 d) override { hp_relative_move(d.x, d.y); }
+    void move_to_point(const ModelSpot& s) override { hp_move(s.view.x, s.view.y); }
+    void line(vec2 p) override { hp_line(p.x, p.y); }
+    void line_relative(vec2 d) override { hp_relative_line(d.x, d.y); }
+    void line_to_point(const ModelSpot& s) override { hp_line(s.view.x, s.view.y); }
+    void point_mark(const ModelSpot& s, float size) override {
+        hp_circle(s.view.x, s.view.y, size);
+    }
+    void name_label(const NameLabel& n) override {
+        hp_label(n.at.view.x, n.at.view.y, n.direction, n.text, n.size);
+    }
+    void text_first_line(vec2 at, vec2 d, std::string_view text, float size) override {
+        hp_dimension_text(at.x, at.y, d, text, size);
+    }
+    void text_next_line(std::string_view text) override { hp_dimension_next_line(text); }
+    void axis_letter(vec2 at, std::string_view text) override {
+        hp_axis_letter(at.x, at.y, text);
+    }
+    void strokes(const SymbolFrame& frame, std::span<const Stroke> list) override {
+        HpglStrokes sink;
+        replay(list, frame, sink);
+    }
+};
+
+HpglOutput g_output;
+
 void drop_file() {
+    output_remove(&g_output);
     if (g_hp.file) {
         std::fclose(g_hp.file);
         std::remove(g_hp.temp.c_str());
@@ -77,6 +121,8 @@ void drop_file() {
 }  // namespace
 
 HpglState& hpgl_state() { return g_hp; }
+
+DrawOutput& hpgl_output() { return g_output; }
 
 void hpgl_reset() {
     drop_file();
@@ -97,6 +143,7 @@ bool hp_open(std::string_view model_name) {
         return false;
     }
     g_hp.active = true;
+    output_add(&g_output);
     g_hp.line_width = 1;
     g_hp.pen_x = g_hp.pen_y = 0;
     std::fprintf(g_hp.file, "IN;VS10;DT%c;SP1;\n", kLabelEnd);
@@ -109,6 +156,7 @@ void hp_close() {
     const bool closed = std::fclose(g_hp.file) == 0;
     g_hp.file = nullptr;
     g_hp.active = false;
+    output_remove(&g_output);
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status old = fs::status(g_hp.target, ec);

@@ -1,6 +1,7 @@
 #include "graphics/plotsymb.h"
 
 #include <array>
+#include <cmath>
 
 #include "db/model.h"
 
@@ -135,6 +136,33 @@ constexpr KindSymbol kKindSymbols[] = {
     {kFrequencyRow, Symbol::Frequency}, {kSpectrumRow, Symbol::Spectrum},
 };
 
+vec2 make2(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
+vec2 scaled(vec2 v, double s) { return make2(v.x * s, v.y * s); }
+
+// v made a unit vector (left as it is when it has no length) times s.
+vec2 unit_times(vec2 v, double s) {
+    vnorm2(v);
+    return scaled(v, s);
+}
+
+// u turned a right angle clockwise: across the pipe in the screen plane.
+vec2 right_angle(vec2 u) { return {u.y, -u.x}; }
+
+// Support sub-types 1-11, then pipe support sub-types 21-26.
+constexpr FrameStyle kSupportStyles[] = {
+    FrameStyle::Vertical,  FrameStyle::Vertical, FrameStyle::Vertical, FrameStyle::Vertical,
+    FrameStyle::Direction, FrameStyle::Plain,    FrameStyle::Plain,    FrameStyle::Direction,
+    FrameStyle::Direction, FrameStyle::Direction, FrameStyle::Direction,
+};
+constexpr FrameStyle kPipeSupportStyles[] = {
+    FrameStyle::Vertical, FrameStyle::Vertical, FrameStyle::Vertical,
+    FrameStyle::Vertical, FrameStyle::Fixed,    FrameStyle::Fixed,
+};
+
+// The one-way directions, picked at (k - 1) / 2, plus 3 when k is odd.
+constexpr vec3 kOneWayAxes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+
 }  // namespace
 
 std::span<const SymbolDef> symbol_table() { return kSymbols; }
@@ -159,6 +187,116 @@ const SymbolDef* symbol_for_row(int kind, int sub_type) {
 
 const DimensionSymbol& dimension_symbol(int variant) {
     return kDimensions[variant == 120 ? 1 : 0];
+}
+
+vec2 frame_point(const SymbolFrame& f, vec2 step) {
+    return make2(f.origin.x + step.x * f.u.x + step.y * f.v.x,
+                 f.origin.y + step.x * f.u.y + step.y * f.v.y);
+}
+
+void dimension_arrowheads(const DimensionSymbol& d, const SymbolFrame& f, double scale,
+                          StrokeSink& sink) {
+    const vec2 q = unit_times(f.u, scale);
+    const double ends[2] = {1.2, -1.2};
+    for (int i = 0; i < 2; ++i) {
+        const double w = ends[i];
+        const vec2 at = frame_point(f, d.arrow_steps[i]);
+        sink.move(at.x, at.y);
+        sink.relative_line(0.25 * f.v.x + w * q.x, 0.25 * f.v.y + w * q.y);
+        sink.relative_line(-0.5 * f.v.x, -0.5 * f.v.y);
+        sink.relative_line(0.25 * f.v.x - w * q.x, 0.25 * f.v.y - w * q.y);
+        sink.move(f.origin.x, f.origin.y);
+    }
+}
+
+std::vector<std::string> dimension_texts(const std::string (&offsets)[3]) {
+    static constexpr const char* kAxisNames[3] = {"X=", "Y=", "Z="};
+    std::string t[3];
+    int given = 0;
+    for (int i = 0; i < 3; ++i) {
+        t[i] = offsets[i].substr(0, offsets[i].find('\0'));
+        t[i].erase(t[i].find_last_not_of(' ') + 1);
+        if (!t[i].empty()) ++given;
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) {
+        if (t[i].empty()) continue;
+        if (given == 1)
+            lines.push_back(t[i][0] == '-' ? t[i].substr(1) : t[i]);
+        else
+            lines.push_back(kAxisNames[i] + t[i]);
+    }
+    return lines;
+}
+
+SymbolFrame inline_frame(vec2 p, vec2 q, bool axis_view, vec2 across, int size,
+                         bool wide_end_at_q) {
+    SymbolFrame f;
+    f.u = make2((double(q.x) - p.x) * 0.1, (double(q.y) - p.y) * 0.1);
+    f.v = unit_times(axis_view ? right_angle(f.u) : across, size * vlen2(f.u) * 0.1);
+    f.origin = p;
+    if (wide_end_at_q) {
+        f.u = scaled(f.u, -1);
+        f.origin = q;
+    }
+    return f;
+}
+
+SymbolFrame attached_frame(FrameStyle style, const AttachedFrameInput& in) {
+    const double m = in.unit;
+    SymbolFrame f;
+    f.origin = in.origin;
+    f.u = unit_times(in.along, m);
+    f.v = unit_times(in.axis_view ? right_angle(in.along) : in.slot, m);
+    switch (style) {
+    case FrameStyle::Plain:
+        break;
+    case FrameStyle::Vertical:
+    case FrameStyle::Letter:
+        // u across the screen from left to right, v up the model (or up
+        // the screen for the letters).
+        if (std::fabs(f.u.x) < 0.000001) f.u = f.v;
+        if (f.u.x < 0) f.u = scaled(f.u, -1);
+        f.v = unit_times(in.vertical, m);
+        if (style == FrameStyle::Letter) f.v = make2(0, std::fabs(m));
+        break;
+    case FrameStyle::Direction: {
+        vec2 u = in.along, v = in.direction;
+        vnorm2(u);
+        vnorm2(v);
+        // A direction seen along the pipe would lay the symbol flat on it.
+        const double c = double(u.x) * v.x + double(u.y) * v.y;
+        if (std::fabs(std::fabs(c) - 1) < 0.05) {
+            v = in.slot;
+            vnorm2(v);
+        }
+        f.u = scaled(u, m);
+        f.v = scaled(v, m);
+        break;
+    }
+    case FrameStyle::Fixed:
+        f.v = unit_times(in.direction, m);
+        break;
+    }
+    return f;
+}
+
+bool support_frame_style(int kind, int sub_type, FrameStyle& style) {
+    if (kind == kSupportRow && sub_type >= 1 && sub_type <= 11) {
+        style = kSupportStyles[sub_type - 1];
+        return true;
+    }
+    if (kind == kPipeSupportRow && sub_type >= 21 && sub_type <= 26) {
+        style = kPipeSupportStyles[sub_type - 21];
+        return true;
+    }
+    return false;
+}
+
+bool one_way_direction(int k, vec3& w) {
+    if (k < 1 || k > 6) return false;
+    w = kOneWayAxes[(k - 1) / 2 + (k % 2 ? 3 : 0)];
+    return true;
 }
 
 void replay(std::span<const Stroke> list, const SymbolFrame& f, StrokeSink& sink) {

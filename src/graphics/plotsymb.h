@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "values/math.h"
 
@@ -78,5 +80,63 @@ public:
 
 // Moves to the frame's origin, then each stroke by dx u + dy v.
 void replay(std::span<const Stroke> strokes, const SymbolFrame& frame, StrokeSink& sink);
+
+// The point origin + step.x u + step.y v of a frame.
+vec2 frame_point(const SymbolFrame& frame, vec2 step);
+
+// The two arrowheads of a dimension: from each arrowhead place, three lines
+// 0.25 v + w q, -0.5 v, 0.25 v - w q (q the unit of u times the dimension
+// scale, w 1.2 at the first end and -1.2 at the second), the pen back at
+// the origin after each.
+void dimension_arrowheads(const DimensionSymbol& d, const SymbolFrame& frame, double scale,
+                          StrokeSink& sink);
+
+// The texts a dimension carries to the file outputs, from the three offset
+// texts of the segment's end line (each up to its NUL): trailing blanks go,
+// leading blanks stay. A single offset is written alone without one leading
+// "-"; several are written "X=", "Y=", "Z=" and the text, one per line.
+// No lines when all three are blank.
+std::vector<std::string> dimension_texts(const std::string (&offsets)[3]);
+
+// ---- frames ---------------------------------------------------------------
+
+// The in-line frame of a valve, reducer or bellow between the host point p
+// and the next point q (view coordinates): the symbol spans the 10 units
+// from p to q; v lies across the pipe, size x |u| x 0.1 long. `across` is
+// the direction v takes in the isometric view (the projected orientation
+// slot); in an axis view v is u turned a right angle clockwise. With
+// wide_end_at_q (a reducer whose host has the smaller section) the frame
+// starts at q and runs back to p.
+SymbolFrame inline_frame(vec2 p, vec2 q, bool axis_view, vec2 across, int size,
+                         bool wide_end_at_q);
+
+// How the frame of an attached symbol is turned once it stands on the pipe.
+enum class FrameStyle {
+    Plain,      // anchor, flange, guide, line stop: along and across the pipe
+    Vertical,   // supports carried from below or above: v up the model
+    Letter,     // the boxed letters: v straight up the screen
+    Direction,  // supports acting along a direction of their own
+    Fixed,      // pipe supports of types 25 and 26: v along a model axis
+};
+
+struct AttachedFrameInput {
+    vec2 origin;     // the host point (or the bend node the position picks)
+    vec2 along;      // host point minus its neighbour (view)
+    bool axis_view;  // preset view 1-3
+    vec2 slot;       // projected orientation slot
+    double unit;     // size x symbol unit x 0.1
+    vec2 vertical;   // projected vertical axis of the model
+    vec2 direction;  // projected direction (Direction) or model axis (Fixed)
+};
+
+SymbolFrame attached_frame(FrameStyle style, const AttachedFrameInput& in);
+
+// The frame style of a support (kind 12) or pipe support (kind 26) of this
+// sub-type, false when the sub-type has no symbol.
+bool support_frame_style(int kind, int sub_type, FrameStyle& style);
+
+// The direction a one-way support with direction index k (1-6) acts in:
+// 1 -X, 2 +X, 3 -Y, 4 +Y, 5 -Z, 6 +Z. False for any other index.
+bool one_way_direction(int k, vec3& w);
 
 }  // namespace ravo
