@@ -3,7 +3,14 @@
 #include <array>
 #include <cmath>
 
+#include "db/dbm.h"
 #include "db/model.h"
+#include "graphics/grafsub.h"
+#include "graphics/output.h"
+#include "graphics/primitives.h"
+#include "graphics/view.h"
+#include "tui/msgbox.h"
+#include "values/encode.h"
 
 namespace ravo {
 namespace {
@@ -28,81 +35,81 @@ constexpr std::array<Stroke, sizeof...(S)> strokes(S... s) {
     return {s...};
 }
 
-constexpr auto kValve = strokes(M(0, 4), L(0, -8), M(1, 0), L(0, 8), L(8, -8), L(0, 8), L(-8, -8),
+constexpr auto kValveStrokes = strokes(M(0, 4), L(0, -8), M(1, 0), L(0, 8), L(8, -8), L(0, 8), L(-8, -8),
                                 M(9, 0), L(0, 8));
-constexpr auto kBellow = strokes(M(0, 4), L(10, 0), L(0, -8), L(-10, 0), L(0, 8), M(2, 0),
+constexpr auto kBellowStrokes = strokes(M(0, 4), L(10, 0), L(0, -8), L(-10, 0), L(0, 8), M(2, 0),
                                  L(0, -8), M(2, 8), L(0, -8), M(2, 8), L(0, -8), M(2, 8), L(0, -8));
-constexpr auto kReducer = strokes(M(0, 5), L(10, -2), L(0, -6), L(-10, -2), L(0, 10));
-constexpr auto kAnchor = strokes(M(3, 4), L(-3, 0), M(3, -2), L(-3, 0), M(3, -2), L(-3, 0),
+constexpr auto kReducerStrokes = strokes(M(0, 5), L(10, -2), L(0, -6), L(-10, -2), L(0, 10));
+constexpr auto kAnchorStrokes = strokes(M(3, 4), L(-3, 0), M(3, -2), L(-3, 0), M(3, -2), L(-3, 0),
                                  M(3, -2), L(-3, 0), M(3, -2), L(-3, 0), L(0, 8));
-constexpr auto kFlange = strokes(M(1, 3), L(0, -6), M(-2, 0), L(0, 6));
-constexpr auto kTee = boxed(strokes(M(0, 1), L(0, 2), M(-1, 0), L(2, 0)));
-constexpr auto kForces = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), M(-2, -1), L(1.5f, 0)));
-constexpr auto kSif = boxed(strokes(M(-1, 1), L(2, 0), L(0, 1), L(-2, 0), L(0, 1), L(2, 0)));
-constexpr auto kHistory = boxed(strokes(M(-1, 1), L(0, 2), M(0, -1), L(2, 0), M(0, 1), L(0, -2)));
-constexpr auto kFrequency = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -2), L(-2, 0), M(1, 1),
+constexpr auto kFlangeStrokes = strokes(M(1, 3), L(0, -6), M(-2, 0), L(0, 6));
+constexpr auto kTeeStrokes = boxed(strokes(M(0, 1), L(0, 2), M(-1, 0), L(2, 0)));
+constexpr auto kForcesStrokes = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), M(-2, -1), L(1.5f, 0)));
+constexpr auto kSifStrokes = boxed(strokes(M(-1, 1), L(2, 0), L(0, 1), L(-2, 0), L(0, 1), L(2, 0)));
+constexpr auto kHistoryStrokes = boxed(strokes(M(-1, 1), L(0, 2), M(0, -1), L(2, 0), M(0, 1), L(0, -2)));
+constexpr auto kFrequencyStrokes = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -2), L(-2, 0), M(1, 1),
                                           L(1.5f, -1.5f)));
-constexpr auto kSpectrum = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -1), L(-2, 0)));
-constexpr auto kCut = boxed(strokes(M(1, 1), L(-2, 0), L(0, 2), L(2, 0)));
-constexpr auto kWeight = boxed(strokes(M(-1, 3), L(0, -2), L(1, 2), L(1, -2), L(0, 2)));
-constexpr auto kMass = boxed(strokes(M(-1, 1), L(0, 2), L(1, -2), L(1, 2), L(0, -2)));
-constexpr auto kRigid = strokes(L(0, 6), M(2, 2), L(0, -2), M(-1, 2), L(0, -2), M(-1, 2), L(0, -2),
+constexpr auto kSpectrumStrokes = boxed(strokes(M(-1, 1), L(0, 2), L(2, 0), L(0, -1), L(-2, 0)));
+constexpr auto kCutStrokes = boxed(strokes(M(1, 1), L(-2, 0), L(0, 2), L(2, 0)));
+constexpr auto kWeightStrokes = boxed(strokes(M(-1, 3), L(0, -2), L(1, 2), L(1, -2), L(0, 2)));
+constexpr auto kMassStrokes = boxed(strokes(M(-1, 1), L(0, 2), L(1, -2), L(1, 2), L(0, -2)));
+constexpr auto kRigidStrokes = strokes(L(0, 6), M(2, 2), L(0, -2), M(-1, 2), L(0, -2), M(-1, 2), L(0, -2),
                                 M(-1, 2), L(0, -2), M(-1, 2), L(0, -2), L(4, 0));
-constexpr auto kSpring = strokes(L(0, 2), L(1.5f, 0.5f), L(-3, 1), L(3, 1), L(-3, 1), L(3, 1),
+constexpr auto kSpringStrokes = strokes(L(0, 2), L(1.5f, 0.5f), L(-3, 1), L(3, 1), L(-3, 1), L(3, 1),
                                  L(-3, 1), L(1.5f, 0.5f), L(0, 1));
-constexpr auto kConstant = strokes(L(0, 6), L(2, 0), L(-2, 2), L(-2, -2), L(2, 0));
-constexpr auto kHanger = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+constexpr auto kConstantStrokes = strokes(L(0, 6), L(2, 0), L(-2, 2), L(-2, -2), L(2, 0));
+constexpr auto kHangerStrokes = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
                                  M(0, 5), L(0, 2), M(1.5f, -7), L(-3, 1.25f), L(3, 1.25f),
                                  L(-3, 1.25f), L(3, 1.25f));
-constexpr auto kSnubber = strokes(L(0, 6), M(1.5f, 0), L(-3, 0), M(1.5f, 2), L(1.5f, 0), L(0, -5),
+constexpr auto kSnubberStrokes = strokes(L(0, 6), M(1.5f, 0), L(-3, 0), M(1.5f, 2), L(1.5f, 0), L(0, -5),
                                   L(-3, 0), L(0, 5), L(1.5f, 0), L(0, 2));
-constexpr auto kGuide = strokes(M(2.5f, 1.5f), L(-5, 0), M(0, -3), L(5, 0));
-constexpr auto kLineStop = strokes(M(1.75f, 3), L(0.75f, -1), L(-0.75f, -1), M(0.75f, 1), L(-5, 0),
+constexpr auto kGuideStrokes = strokes(M(2.5f, 1.5f), L(-5, 0), M(0, -3), L(5, 0));
+constexpr auto kLineStopStrokes = strokes(M(1.75f, 3), L(0.75f, -1), L(-0.75f, -1), M(0.75f, 1), L(-5, 0),
                                    L(0.75f, 1), M(-0.75f, -1), L(0.75f, -1));
-constexpr auto kRotation = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+constexpr auto kRotationStrokes = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
                                    M(0, 5), L(0, 2), M(1.5f, -7), L(-3, 5), M(3, 0), L(-3, -5));
-constexpr auto kInclined = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
+constexpr auto kInclinedStrokes = strokes(L(0, 2), L(1.5f, 0), L(0, 5), L(-3, 0), L(0, -5), L(1.5f, 0),
                                    M(0, 5), L(0, 2));
-constexpr auto kOneWay = strokes(M(-2, -2), L(2, 2), L(2, -2), M(-2, 2), L(0, -6));
-constexpr auto kLimitStop = strokes(M(-1.5f, -2.5f), L(1.5f, 1.5f), L(1.5f, -1.5f),
+constexpr auto kOneWayStrokes = strokes(M(-2, -2), L(2, 2), L(2, -2), M(-2, 2), L(0, -6));
+constexpr auto kLimitStopStrokes = strokes(M(-1.5f, -2.5f), L(1.5f, 1.5f), L(1.5f, -1.5f),
                                     M(-1.5f, 1.5f), L(0, -4), M(0, 5), M(-1.5f, 2.5f),
                                     L(1.5f, -1.5f), L(1.5f, 1.5f), M(-1.5f, -1.5f), L(0, 4));
-constexpr auto kAxisArrow = strokes(L(0, 7), L(1.8f, 0), L(-1.8f, 2.6f), L(-1.8f, -2.6f),
+constexpr auto kAxisArrowStrokes = strokes(L(0, 7), L(1.8f, 0), L(-1.8f, 2.6f), L(-1.8f, -2.6f),
                                     L(1.8f, 0));
-constexpr auto kDimension0 = strokes(M(0, -1), L(0, -5), M(0, 1), L(10, 0), M(0, -1), L(0, 5));
-constexpr auto kDimension120 = strokes(M(0, -1), L(0, -7), M(0, 1), L(10, 0), M(0, -1), L(0, 7));
-constexpr auto kBendMark = strokes(L(0, 7), M(0, -7), L(7, 0), M(3, 0), L(0, 10), L(-10, 0));
+constexpr auto kDimension0Strokes = strokes(M(0, -1), L(0, -5), M(0, 1), L(10, 0), M(0, -1), L(0, 5));
+constexpr auto kDimension120Strokes = strokes(M(0, -1), L(0, -7), M(0, 1), L(10, 0), M(0, -1), L(0, 7));
+constexpr auto kBendMarkStrokes = strokes(L(0, 7), M(0, -7), L(7, 0), M(3, 0), L(0, 10), L(-10, 0));
 
 constexpr SymbolDef kSymbols[] = {
-    {Symbol::Valve, "valve", kValve},
-    {Symbol::Bellow, "bellow", kBellow},
-    {Symbol::Reducer, "reducer", kReducer},
-    {Symbol::Anchor, "anchor", kAnchor},
-    {Symbol::Flange, "flange", kFlange},
-    {Symbol::Tee, "tee", kTee},
-    {Symbol::Forces, "forces", kForces},
-    {Symbol::Sif, "SIF", kSif},
-    {Symbol::History, "history", kHistory},
-    {Symbol::Frequency, "frequency", kFrequency},
-    {Symbol::Spectrum, "spectrum", kSpectrum},
-    {Symbol::Cut, "cut", kCut},
-    {Symbol::Weight, "weight", kWeight},
-    {Symbol::Mass, "mass", kMass},
-    {Symbol::Rigid, "rigid", kRigid},
-    {Symbol::Spring, "spring", kSpring},
-    {Symbol::Constant, "constant", kConstant},
-    {Symbol::Hanger, "hanger", kHanger},
-    {Symbol::Snubber, "snubber", kSnubber},
-    {Symbol::Guide, "guide", kGuide},
-    {Symbol::LineStop, "line stop", kLineStop},
-    {Symbol::Rotation, "rotation", kRotation},
-    {Symbol::Inclined, "inclined", kInclined},
-    {Symbol::OneWay, "one-way", kOneWay},
-    {Symbol::LimitStop, "limit stop", kLimitStop},
-    {Symbol::AxisArrow, "axis arrow", kAxisArrow},
-    {Symbol::Dimension0, "dimension, variant 0", kDimension0},
-    {Symbol::Dimension120, "dimension, variant 120", kDimension120},
-    {Symbol::BendMark, "bend mark", kBendMark},
+    {Symbol::Valve, "valve", kValveStrokes},
+    {Symbol::Bellow, "bellow", kBellowStrokes},
+    {Symbol::Reducer, "reducer", kReducerStrokes},
+    {Symbol::Anchor, "anchor", kAnchorStrokes},
+    {Symbol::Flange, "flange", kFlangeStrokes},
+    {Symbol::Tee, "tee", kTeeStrokes},
+    {Symbol::Forces, "forces", kForcesStrokes},
+    {Symbol::Sif, "SIF", kSifStrokes},
+    {Symbol::History, "history", kHistoryStrokes},
+    {Symbol::Frequency, "frequency", kFrequencyStrokes},
+    {Symbol::Spectrum, "spectrum", kSpectrumStrokes},
+    {Symbol::Cut, "cut", kCutStrokes},
+    {Symbol::Weight, "weight", kWeightStrokes},
+    {Symbol::Mass, "mass", kMassStrokes},
+    {Symbol::Rigid, "rigid", kRigidStrokes},
+    {Symbol::Spring, "spring", kSpringStrokes},
+    {Symbol::Constant, "constant", kConstantStrokes},
+    {Symbol::Hanger, "hanger", kHangerStrokes},
+    {Symbol::Snubber, "snubber", kSnubberStrokes},
+    {Symbol::Guide, "guide", kGuideStrokes},
+    {Symbol::LineStop, "line stop", kLineStopStrokes},
+    {Symbol::Rotation, "rotation", kRotationStrokes},
+    {Symbol::Inclined, "inclined", kInclinedStrokes},
+    {Symbol::OneWay, "one-way", kOneWayStrokes},
+    {Symbol::LimitStop, "limit stop", kLimitStopStrokes},
+    {Symbol::AxisArrow, "axis arrow", kAxisArrowStrokes},
+    {Symbol::Dimension0, "dimension, variant 0", kDimension0Strokes},
+    {Symbol::Dimension120, "dimension, variant 120", kDimension120Strokes},
+    {Symbol::BendMark, "bend mark", kBendMarkStrokes},
 };
 static_assert(std::size(kSymbols) == kSymbolCount);
 
@@ -308,6 +315,325 @@ void replay(std::span<const Stroke> list, const SymbolFrame& f, StrokeSink& sink
             sink.relative_line(dx, dy);
         else
             sink.relative_move(dx, dy);
+    }
+}
+
+}  // namespace ravo
+
+// ---- the symbols of the model ---------------------------------------------
+
+namespace ravo {
+namespace {
+
+constexpr const char* kModule = "plotsymb";
+constexpr int kErrorSupportType = 1;
+constexpr int kErrorPipeSupportType = 2;
+constexpr int kErrorRowKind = 3;
+
+constexpr int kGroupInline = 3;
+constexpr int kGroupAttached = 4;
+
+constexpr SymbolKind kSymbolKinds[] = {
+    {17, kValveRow, 21, 'V', gcr::kValveCount, gcr::kValveHead},
+    {20, kBellowRow, 24, 'B', gcr::kBellowCount, gcr::kBellowHead},
+    {19, kReducerRow, 23, 'R', gcr::kReducerCount, gcr::kReducerHead},
+    {1, kAnchorRow, 11, 'A', gcr::kAnchorCount, gcr::kAnchorHead},
+    {2, kSupportRow, 12, 'S', gcr::kSupportCount, gcr::kSupportHead},
+    {18, kFlangeRow, 22, 'G', gcr::kFlangeCount, gcr::kFlangeHead},
+    {21, kTeeRow, 25, 'T', gcr::kTeeCount, gcr::kTeeHead},
+    {14, kForcesRow, 15, 'F', gcr::kForcesCount, gcr::kForcesHead},
+    {12, kSifRow, 13, 'I', gcr::kSifCount, gcr::kSifHead},
+    {30, kTimeHistoryRow, 36, 'H', gcr::kTimeHistoryCount, gcr::kTimeHistoryHead},
+    {31, kFrequencyRow, 37, 'Q', gcr::kFrequencyCount, gcr::kFrequencyHead},
+    {32, kSpectrumRow, 38, 'Q', gcr::kSpectrumCount, gcr::kSpectrumHead},
+    {16, kCutRow, 17, 'U', gcr::kCutCount, gcr::kCutHead},
+    {13, kWeightRow, 14, 'W', gcr::kWeightCount, gcr::kWeightHead},
+    {15, kMassRow, 16, 'M', gcr::kMassCount, gcr::kMassHead},
+};
+
+// The bytes of row n, or nullptr when n is no allocated row (a damaged link
+// is passed over without the row manager's error).
+uint8_t* row_at(int n) { return n >= 1 && n <= rows_allocated() ? db_ptr(n) : nullptr; }
+
+vec3 line_point(const LineRow& l) { return {l.coord(0), l.coord(1), l.coord(2)}; }
+vec3 node_point(const BendNode& b) { return {b.coord(0), b.coord(1), b.coord(2)}; }
+
+bool is_line_kind(const uint8_t* r) { return r && (r[0] == kPointLine || r[0] == kBendPointLine); }
+
+bool bend_with_geometry(const LineRow& l) {
+    return l.kind() == kBendPointLine && (l.flags() & kLineBendComputed);
+}
+
+// The point of a line, or of its bend node `which` (kNodeNear, kNodeMiddle,
+// kNodeFar) when that is asked for; false for a missing or damaged node.
+bool spot_of(int line, int which, ModelSpot& spot) {
+    uint8_t* r = row_at(line_row(line));
+    if (!is_line_kind(r)) return false;
+    const LineRow l(r);
+    if (which == 0) {
+        spot.model = line_point(l);
+    } else {
+        const BendPointLineRow b(r);
+        const int node = which == kNodeNear ? b.near_node() : which == kNodeMiddle ? b.mid_node() : b.far_node();
+        uint8_t* n = row_at(node);
+        if (!n || n[0] != kBendNodeRow) return false;
+        spot.model = node_point(BendNode(n));
+    }
+    spot.view = project_point(spot.model);
+    return true;
+}
+
+// The line carrying an attached row: its line row must be a point or bend
+// point line that the line table holds under its own number.
+int host_line(const AttachedRow& a) {
+    uint8_t* r = row_at(a.line_row());
+    if (!is_line_kind(r)) return 0;
+    const int line = LineRow(r).line_number();
+    return line_row(line) == a.line_row() ? line : 0;
+}
+
+bool axis_view() {
+    const int n = graphic_settings().preset_view();
+    return n >= 1 && n <= 3;
+}
+
+vec2 diff(vec2 a, vec2 b) { return make2(double(a.x) - b.x, double(a.y) - b.y); }
+vec3 diff3(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+vec3 unit3(vec3 v) {
+    vnorm3(v);
+    return v;
+}
+vec3 scaled3(vec3 v, double s) {
+    return {static_cast<float>(v.x * s), static_cast<float>(v.y * s), static_cast<float>(v.z * s)};
+}
+
+// The screen replays the strokes; the CAD script inserts its block, the
+// EKM file lays the symbol in model space, the others replay the strokes.
+void fan_symbol(const SymbolPlacement& p) {
+    replay_strokes(p.frame, p.strokes);
+    if (!any_output_active()) return;
+    for_outputs([&](DrawOutput& o) {
+        switch (o.kind()) {
+        case OutputKind::CadScript: o.insert_symbol(p); break;
+        case OutputKind::Ekm: o.whole_symbol(p); break;
+        default: o.strokes(p.frame, p.strokes); break;
+        }
+    });
+}
+
+// The outside diameter of a line's pipe section in inches, false when the
+// line has none or its text is no number.
+bool section_diameter(const LineRow& l, double& inches) {
+    uint8_t* r = row_at(l.pipe_section());
+    if (!r || r[0] != kPipeSectionRow) return false;
+    const std::string text = PipeSection(r).outside_diameter();
+    if (text.find_first_not_of(' ') == std::string::npos) return false;
+    uint16_t error = 0;
+    inches = chtoinch(text.c_str(), error);
+    return error == 0;
+}
+
+// A reducer whose host has the smaller section turns round, so that its
+// wide end stands at the larger pipe.
+bool wide_end_at_next(int host, int next) {
+    const LineRow p(row_at(line_row(host))), q(row_at(line_row(next)));
+    double dp = 0, dq = 0;
+    return section_diameter(p, dp) && section_diameter(q, dq) && dp < dq;
+}
+
+void draw_inline(const SymbolTables& tables, const SymbolKind& k, const AttachedRow& a, int row) {
+    const int line = host_line(a);
+    const int next = line ? next_connected(line) : 0;
+    if (!next || !tables.in_drawn_range(line) || !tables.in_drawn_range(next)) return;
+    const LineRow nl(row_at(line_row(next)));
+    ModelSpot p, q;
+    if (!spot_of(line, 0, p) || !spot_of(next, bend_with_geometry(nl) ? kNodeNear : 0, q)) return;
+    const int size = item_size(k.item);
+    const vec3 slot = tables.orientation(row);
+    const bool turned = k.kind == kReducerRow && wide_end_at_next(line, next);
+
+    const std::string size_text = graphic_settings().item_size_text(k.item);
+    SymbolPlacement s;
+    s.strokes = symbol_for_row(k.kind, 0)->strokes;
+    s.frame = inline_frame(p.view, q.view, axis_view(), project_direction(slot), size, turned);
+    s.category = k.category;
+    s.row = row;
+    s.size_text = size_text;
+    s.pipe_direction = s.frame.u;
+    // In model space: 0.1 of the segment along it, the orientation across.
+    s.model_origin = turned ? q.model : p.model;
+    s.model_u = scaled3(diff3(q.model, p.model), turned ? -0.1 : 0.1);
+    s.model_v = scaled3(unit3(slot), size * vlen3(s.model_u) * 0.1);
+    fan_symbol(s);
+    fan_move_to_spot(q);
+}
+
+// Where an attached symbol stands and the line it is turned by: on a bend
+// with computed geometry the position text picks the node (and the
+// neighbour behind it for near and mid, ahead for far); elsewhere the point
+// and the next line, or the previous one at the end of a run.
+bool attached_place(const AttachedRow& a, int line, ModelSpot& origin, int& neighbour) {
+    const LineRow l(row_at(line_row(line)));
+    if (bend_with_geometry(l)) {
+        const std::string pos = a.bend_position();
+        const int which = position_field(pos.c_str());
+        if (which < kNodeNear || which > kNodeFar) return false;
+        neighbour = which == kNodeFar ? next_connected(line) : prev_connected(line);
+        return spot_of(line, which, origin);
+    }
+    neighbour = next_connected(line);
+    if (!neighbour) neighbour = prev_connected(line);
+    return spot_of(line, 0, origin);
+}
+
+// A support's own direction: the X, Y or Z axis of a limit stop's direction
+// index 1-3, a one-way support's signed axis, else its three direction
+// texts. False when the texts are no numbers or give no direction.
+bool support_direction(const Support& s, vec3& w) {
+    if (s.type() == kLimitStop && s.direction() >= 1 && s.direction() <= 3) {
+        w = vec3{};
+        (&w.x)[s.direction() - 1] = 1;
+        return true;
+    }
+    if (s.type() == kOneWay) return one_way_direction(s.direction(), w);
+    float c[3];
+    for (int i = 0; i < 3; ++i) {
+        uint16_t error = 0;
+        c[i] = static_cast<float>(chtore(s.cosine(i).c_str(), error));
+        if (error) return false;
+    }
+    w = {c[0], c[1], c[2]};
+    return vlen3(w) > 0;
+}
+
+// The frame style of an attached row and, for the supports, the direction
+// their v axis follows in the model; false (after the internal error for a
+// sub-type without symbol) when the row is not drawn.
+bool attached_style(const SymbolKind& k, const AttachedRow& a, FrameStyle& style, vec3& w) {
+    switch (k.kind) {
+    case kAnchorRow:
+    case kFlangeRow:
+        style = FrameStyle::Plain;
+        return true;
+    case kSupportRow: break;
+    default:
+        style = FrameStyle::Letter;
+        return true;
+    }
+    const Support s(a.bytes());
+    if (!support_frame_style(a.kind(), s.type(), style)) {
+        internal_error(kModule, a.kind() == kSupportRow ? kErrorSupportType : kErrorPipeSupportType);
+        return false;
+    }
+    if (style == FrameStyle::Direction) return support_direction(s, w);
+    if (style == FrameStyle::Fixed) w = s.type() == 25 ? vec3{1, 0, 0} : vec3{0, 0, 1};
+    if (style == FrameStyle::Vertical) w = vertical_axis();
+    return true;
+}
+
+void draw_attached(const SymbolTables& tables, const SymbolKind& k, const AttachedRow& a, int row) {
+    const int line = host_line(a);
+    if (!line || !tables.in_drawn_range(line)) return;
+    ModelSpot origin, point, near;
+    int neighbour = 0;
+    if (!attached_place(a, line, origin, neighbour) || !neighbour) return;
+    if (!spot_of(line, 0, point) || !spot_of(neighbour, 0, near)) return;
+    FrameStyle style;
+    vec3 w{};
+    if (!attached_style(k, a, style, w)) return;
+    const GraphicSettings g = graphic_settings();
+    const vec3 slot = tables.orientation(row);
+
+    AttachedFrameInput in;
+    in.origin = origin.view;
+    in.along = diff(point.view, near.view);
+    in.axis_view = axis_view();
+    in.slot = project_direction(slot);
+    in.unit = item_size(k.item) * g.real(grec::kTextCell, 2) * 0.1;
+    in.vertical = project_direction(vertical_axis());
+    in.direction = project_direction(w);
+
+    SymbolPlacement s;
+    s.strokes = symbol_for_row(a.kind(), k.kind == kSupportRow ? Support(a.bytes()).type() : 0)->strokes;
+    s.frame = attached_frame(style, in);
+    s.category = k.category;
+    s.row = row;
+    s.sub_type = k.kind == kSupportRow ? Support(a.bytes()).type() : 0;
+    const std::string size_text = g.item_size_text(k.item);
+    s.size_text = size_text;
+    s.pipe_direction = s.frame.u;
+    // In model space: unit axes, towards the neighbour and along the
+    // symbol's own direction (the screen's up for the letters).
+    s.model_origin = origin.model;
+    s.model_u = unit3(diff3(near.model, point.model));
+    if (style == FrameStyle::Letter)
+        s.model_v = unit3({g.matrix(3), g.matrix(4), g.matrix(5)});
+    else if (style == FrameStyle::Plain)
+        s.model_v = unit3(slot);
+    else
+        s.model_v = unit3(w);
+    fan_symbol(s);
+}
+
+// The rows of a kind list, at most as many as the model has rows.
+template <typename F>
+void for_list(int head, F f) {
+    int n = get_i16(model().global, head);
+    for (int guard = rows_allocated(); n != 0 && guard > 0; --guard) {
+        uint8_t* r = row_at(n);
+        if (!r) return;
+        const int next = ListedRow(r).next();
+        f(n, r);
+        n = next;
+    }
+}
+
+}  // namespace
+
+std::span<const SymbolKind> symbol_kinds() { return kSymbolKinds; }
+
+const SymbolKind* symbol_kind_of_item(int item) {
+    for (const SymbolKind& k : kSymbolKinds)
+        if (k.item == item) return &k;
+    return nullptr;
+}
+
+void draw_symbol_row(const SymbolTables& tables, int item, int row) {
+    const SymbolKind* k = symbol_kind_of_item(item);
+    uint8_t* r = row_at(row);
+    if (!k || !r) return;
+    const AttachedRow a(r);
+    const bool belongs = a.kind() == k->kind || (k->kind == kSupportRow && a.kind() == kPipeSupportRow);
+    if (!belongs) {
+        internal_error(kModule, kErrorRowKind);
+        return;
+    }
+    if (a.kind() == kPipeSupportRow && !(a.flags() & kPipeSupportStyle)) return;
+    if (k->kind == kValveRow || k->kind == kReducerRow || k->kind == kBellowRow)
+        draw_inline(tables, *k, a, row);
+    else
+        draw_attached(tables, *k, a, row);
+}
+
+void draw_kind(const SymbolTables& tables, int item) {
+    const SymbolKind* k = symbol_kind_of_item(item);
+    if (!k) return;
+    const GraphicSettings g = graphic_settings();
+    const int colour = g.item_colour(item);
+    set_drawing_colour(colour);
+    if (get_i16(model().global, k->count) > 0 && any_output_active())
+        for_outputs([&](DrawOutput& o) { o.layer(k->category, colour, g.item_shown(item) != 0); });
+    for_list(k->head, [&](int n, uint8_t*) { draw_symbol_row(tables, item, n); });
+}
+
+void draw_symbol_kinds(const SymbolTables& tables) {
+    const GraphicSettings g = graphic_settings();
+    for (size_t i = 0; i < std::size(kSymbolKinds); ++i) {
+        if (i == 0 || i == kInlineKinds) {
+            const int group = i == 0 ? kGroupInline : kGroupAttached;
+            if (any_output_active()) for_outputs([&](DrawOutput& o) { o.group(group); });
+        }
+        if (g.item_shown(kSymbolKinds[i].item)) draw_kind(tables, kSymbolKinds[i].item);
     }
 }
 

@@ -139,4 +139,47 @@ bool support_frame_style(int kind, int sub_type, FrameStyle& style);
 // 1 -X, 2 +X, 3 -Y, 4 +Y, 5 -Z, 6 +Z. False for any other index.
 bool one_way_direction(int k, vec3& w);
 
+// ---- the symbols of the model ---------------------------------------------
+
+// What the symbols take from the drawing tables built for the model.
+class SymbolTables {
+public:
+    virtual ~SymbolTables() = default;
+    // Whether the line holds a point and lies in the drawn range.
+    virtual bool in_drawn_range(int line) const = 0;
+    // The direction (model space) of an attached row's orientation slot.
+    virtual vec3 orientation(int row) const = 0;
+};
+
+// A kind of attached row with a symbol: its drawing item, row kind, layer
+// number, Symbols menu key and kind list (count and head words of the
+// global control record).
+struct SymbolKind {
+    int item;
+    int kind;
+    int category;
+    char key;
+    int count;
+    int head;
+};
+
+// In the order of the draw pass: the in-line kinds first.
+std::span<const SymbolKind> symbol_kinds();
+const SymbolKind* symbol_kind_of_item(int item);
+constexpr int kInlineKinds = 3;
+
+// The kind routine: the drawing colour of its item; when the kind has rows,
+// the layer announced to the outputs (which selects the plot's pen); then
+// the symbol of every row of its list. Supports and pipe supports share the
+// supports list; a pipe support is drawn when bit 0x10 of its flag byte is
+// set. A row of another kind on the list, or a support sub-type without a
+// symbol, is an internal error and that row is not drawn.
+void draw_kind(const SymbolTables& tables, int item);
+// Every shown symbol kind in the order of the draw pass, with the file
+// outputs' entity groups (3 for the in-line kinds, 4 for the others).
+void draw_symbol_kinds(const SymbolTables& tables);
+
+// The symbol of one attached row (kind as given by its list's item).
+void draw_symbol_row(const SymbolTables& tables, int item, int row);
+
 }  // namespace ravo

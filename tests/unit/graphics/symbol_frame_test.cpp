@@ -180,7 +180,9 @@ TEST(AttachedFrame, SupportStylesBySubType) {
     for (const auto& c : cases) {
         FrameStyle s = FrameStyle::Letter;
         ASSERT_EQ(support_frame_style(c.kind, c.sub_type, s), c.ok) << c.kind << "/" << c.sub_type;
-        if (c.ok) EXPECT_EQ(s, c.style) << c.kind << "/" << c.sub_type;
+        if (c.ok) {
+            EXPECT_EQ(s, c.style) << c.kind << "/" << c.sub_type;
+        }
     }
 }
 
