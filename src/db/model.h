@@ -344,6 +344,10 @@ public:
     using ListedRow::ListedRow;
     int line_row() const { return word(8); }
     void set_line_row(int row) { set_word(8, row); }
+    // The orientation slot of the drawing tables that the row's symbol
+    // takes its direction from (0 = none yet).
+    int slot() const { return word(10); }
+    void set_slot(int n) { set_word(10, n); }
     std::string bend_position() const { return text(12, 5); }
     void set_bend_position(std::string_view t) { set_text(12, t, 5); }
 };

@@ -11,6 +11,9 @@
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "graphics/grafsub.h"
+#include "graphics/graphic.h"
+#include "graphics/plot.h"
 #include "interchange/interchange.h"
 #include "interchange/wh_save.h"
 #include "platform/display.h"
@@ -38,7 +41,6 @@ namespace ravo {
 namespace {
 
 // Message numbers of the shell.
-constexpr uint16_t kMsgNotAvailable = 12305;  // a command still to come
 constexpr uint16_t kMsgNotice = 12302;        // the title's three notice lines
 constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column headings
 constexpr uint16_t kMsgTitleLine = 16114;
@@ -118,6 +120,7 @@ std::string sign_off_line() {
 // Ctrl-Break, Ctrl-C or the end of a headless run's input: leave at once,
 // without saving the model and without starting the sibling program.
 [[noreturn]] void emergency_exit(int status) {
+    leave_graphics();
     mouse_stop();
     wcloseall();
     sign_off(status);
@@ -136,6 +139,7 @@ void close_files() {
 
 [[noreturn]] void normal_exit() {
     if (lib_is_open()) lib_close();
+    free_drawing_tables();
     mouse_stop();
     wcloseall();
     scr_clear();
@@ -205,8 +209,7 @@ void config_entry() {
 }
 void utility_entry() { utility_menu(chosen_pulldown()); }
 
-// A command that is still to come says so.
-void command_not_available() { note_box("%s", msg_text(kMsgNotAvailable)); }
+void graphic_entry() { graphic_command(); }
 
 void quit_command() { shell().quit = true; }
 
@@ -218,7 +221,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {'E', export_entry},           // Export submenu
     {'I', import_entry},           // Import submenu
-    {'G', command_not_available},  // the graphic command
+    {'G', graphic_entry},          // the graphic command
     {'F', file_entry},             // File menu
     {'C', config_entry},           // Config menu
     {'U', utility_entry},          // Utility menu
@@ -257,6 +260,7 @@ void start_up(int argc, char** argv) {
     msg_open("ravo.msg");
     read_config();
     command_line(argc, argv);
+    apply_configured_adapter();
 
     show_title_screen();
     mouse_start();
@@ -268,6 +272,8 @@ void start_up(int argc, char** argv) {
     set_listing_repaint(repaint_listing);
     set_line_redraw(paint_row);
     set_listing_redraw([] { repaint_listing(1, 0); });
+    set_graphics_release(free_drawing_tables);
+    set_drawing_release(free_drawing_tables);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();
