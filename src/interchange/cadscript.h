@@ -63,6 +63,9 @@ public:
     void text_next_line(std::string_view text) override;
     void text_centred(vec2 at, std::string_view text, vec2 direction, float size) override;
     void text_middle(vec2 at, std::string_view text, vec2 direction) override;
+    // The letters of the axis triad are middle texts reading along the
+    // screen's x axis.
+    void axis_letter(vec2 at, std::string_view text) override { text_middle(at, text, {1, 0}); }
 
     void strokes(const SymbolFrame& frame, std::span<const Stroke> list) override;
     void insert_symbol(const SymbolPlacement& symbol) override;

@@ -253,9 +253,11 @@ TEST_F(CadScriptTest, MiddleAndNextLineTexts) {
                        s.text_middle({1, 4}, "X", {-2, 0});
                        s.text_first_line({3, 6}, {2, 0}, "X=10", 2);
                        s.text_next_line("Y=-2");
+                       s.axis_letter({-5, 2}, "Z");
                    }),
               crlf({"TEXT M 3.0000,1.0000 0.2025 2.0000,1.0000 X",
-                    "TEXT C 4.0000,2.0000 0.2700 5.0000,2.0000 X=10", "TEXT  Y=-2"}));
+                    "TEXT C 4.0000,2.0000 0.2700 5.0000,2.0000 X=10", "TEXT  Y=-2",
+                    "TEXT M 0.0000,0.0000 0.2025 0.5000,0.0000 Z"}));
 }
 
 SymbolPlacement placement(int category, int sub_type, vec2 u, vec2 v, vec2 origin) {
