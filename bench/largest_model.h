@@ -13,9 +13,9 @@
 #include "db/libutil.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/report.h"
 
 namespace ravo::bench {
 
