@@ -121,14 +121,15 @@ bool has_symbol_kind(int kind) { return std::find(std::begin(kSymbolKinds), std:
 
 // ---- tables ----------------------------------------------------------------------------
 
+// The rows on the lists of the symbol kinds (supports and pipe supports
+// share one list).
 int symbol_rows() {
     int n = 0;
-    const uint8_t* g = model().global;
     int last_head = -1;
     for (const KindList& k : kKindLists) {
-        if (!has_symbol_kind(k.kind) || k.count == 0 || k.head == last_head) continue;
+        if (!has_symbol_kind(k.kind) || k.head == last_head) continue;
         last_head = k.head;
-        n += std::max<int>(get_i16(g, k.count), 0);
+        n += list_length(k.head);
     }
     return n;
 }

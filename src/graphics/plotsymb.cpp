@@ -7,6 +7,7 @@
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/output.h"
+#include "graphics/plot.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "tui/msgbox.h"
@@ -330,6 +331,7 @@ constexpr int kErrorSupportType = 1;
 constexpr int kErrorPipeSupportType = 2;
 constexpr int kErrorRowKind = 3;
 
+constexpr int kCategoryDimensions = 92;
 constexpr int kGroupInline = 3;
 constexpr int kGroupAttached = 4;
 
@@ -575,6 +577,75 @@ void draw_attached(const SymbolTables& tables, const SymbolKind& k, const Attach
     fan_symbol(s);
 }
 
+// The screen and every output that takes strokes.
+class FanStrokes : public StrokeSink {
+public:
+    void move(double x, double y) override { fan_move(make2(x, y)); }
+    void relative_move(double dx, double dy) override { fan_move_relative(make2(dx, dy)); }
+    void relative_line(double dx, double dy) override { fan_line_relative(make2(dx, dy)); }
+};
+
+class PlotTables : public SymbolTables {
+public:
+    bool in_drawn_range(int line) const override { return ravo::in_drawn_range(line); }
+    vec3 orientation(int row) const override {
+        const std::span<OrientationSlot> slots = orientation_table();
+        uint8_t* r = row_at(row);
+        const int slot = r ? AttachedRow(r).slot() : 0;
+        if (slot <= 0 || slot >= static_cast<int>(slots.size())) return kNoOrientation;
+        return slots[static_cast<size_t>(slot)].vector;
+    }
+
+private:
+    static constexpr vec3 kNoOrientation{0.57735f, 0.57735f, 0.57735f};
+};
+
+const PlotTables kPlotTables;
+
+// The offsets typed on line d, as the file outputs write them at the marker.
+void dimension_texts_at(int d, vec2 at, vec2 direction, float size) {
+    const LineRow l(row_at(line_row(d)));
+    const std::string offsets[3] = {l.offset_text(0), l.offset_text(1), l.offset_text(2)};
+    const std::vector<std::string> lines = dimension_texts(offsets);
+    if (lines.empty()) return;
+    for_outputs([&](DrawOutput& o) {
+        o.text_first_line(at, direction, lines[0], size);
+        for (size_t i = 1; i < lines.size(); ++i) o.text_next_line(lines[i]);
+    });
+}
+
+// The CAD script marks a bend at its point, its axes towards the bend's
+// tangent points.
+void bend_mark(int q, vec2 at) {
+    ModelSpot near, far;
+    if (!spot_of(q, kNodeNear, near) || !spot_of(q, kNodeFar, far)) return;
+    const SymbolFrame f{scaled(diff(near.view, at), 0.1), scaled(diff(far.view, at), 0.1), at};
+    for_outputs(OutputKind::CadScript,
+                [&](DrawOutput& o) { o.strokes(f, symbol_strokes(Symbol::BendMark)); });
+}
+
+void draw_dimension(int q, int d, double a, float text_size) {
+    ModelSpot sq, sd;
+    if (!spot_of(q, 0, sq) || !spot_of(d, 0, sd)) return;
+    SymbolFrame f;
+    f.origin = sq.view;
+    f.u = scaled(diff(sd.view, sq.view), 0.1);
+    const std::span<OrientationSlot> slots = orientation_table();
+    const size_t slot = static_cast<size_t>(dimension_slot(q));
+    const vec3 across = slot < slots.size() ? slots[slot].vector : vec3{};
+    f.v = unit_times(axis_view() ? right_angle(f.u) : project_direction(across), a);
+    const bool beside = std::fabs(f.u.x) >= 0.001 ? f.v.y > 0.000001 : f.v.x < 0;
+    const DimensionSymbol& dim = dimension_symbol(beside ? 120 : 0);
+    fan_strokes(f, symbol_strokes(dim.id));
+    const vec2 at = frame_point(f, dim.marker_step);
+    marker(at);
+    if (any_output_active()) dimension_texts_at(d, at, f.u, text_size);
+    FanStrokes sink;
+    dimension_arrowheads(dim, f, a, sink);
+    const uint8_t* r = row_at(line_row(q));
+    if (r && r[0] == kBendPointLine && output_active(OutputKind::CadScript)) bend_mark(q, sq.view);
+}
+
 // The rows of a kind list, at most as many as the model has rows.
 template <typename F>
 void for_list(int head, F f) {
@@ -624,6 +695,24 @@ void draw_kind(const SymbolTables& tables, int item) {
     if (get_i16(model().global, k->count) > 0 && any_output_active())
         for_outputs([&](DrawOutput& o) { o.layer(k->category, colour, g.item_shown(item) != 0); });
     for_list(k->head, [&](int n, uint8_t*) { draw_symbol_row(tables, item, n); });
+}
+
+const SymbolTables& drawing_tables() { return kPlotTables; }
+
+void draw_dimensions(const SymbolTables& tables) {
+    GraphicSettings g = graphic_settings();
+    const int colour = g.item_colour(kItemDimensions);
+    set_drawing_colour(colour);
+    if (any_output_active())
+        for_outputs([&](DrawOutput& o) { o.layer(kCategoryDimensions, colour, g.item_shown(kItemDimensions) != 0); });
+    const double w = g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0);
+    const double vw = g.real(grec::kViewport, 2) - g.real(grec::kViewport, 0);
+    const double scale = item_size(kItemDimensions) * 0.1;
+    const double a = w / vw * scale * 0.05;
+    for (const std::vector<int>& run : pipe_runs())
+        for (size_t i = 0; i + 1 < run.size(); ++i)
+            if (tables.in_drawn_range(run[i]) && tables.in_drawn_range(run[i + 1]))
+                draw_dimension(run[i], run[i + 1], a, static_cast<float>(scale));
 }
 
 void draw_symbol_kinds(const SymbolTables& tables) {

@@ -182,4 +182,13 @@ void draw_symbol_kinds(const SymbolTables& tables);
 // The symbol of one attached row (kind as given by its list's item).
 void draw_symbol_row(const SymbolTables& tables, int item, int row);
 
+// The drawing tables of the model as the symbols see them.
+const SymbolTables& drawing_tables();
+
+// The dimensions of every segment in the drawn range: the dimension symbol
+// beside the segment, its marker and arrowheads, and for the file outputs
+// the offsets typed on the segment's end line at the marker (and, for the
+// CAD script, a mark at each bend).
+void draw_dimensions(const SymbolTables& tables);
+
 }  // namespace ravo

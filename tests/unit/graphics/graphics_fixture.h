@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "box_capture.h"
 #include "scripted_keyboard.h"
@@ -43,6 +44,41 @@
 
 namespace ravo::test {
 
+// What the graphics screen showed while a key was awaited.
+struct PageSnap {
+    bool graphics = false;
+    std::vector<uint8_t> pixels;
+    std::string row1, row2;
+};
+
+// The scripted keyboard that also keeps the graphics page at each wait.
+class PageBackend final : public DisplayBackend {
+public:
+    PageBackend(Keyboard& keyboard, std::vector<PageSnap>& pages) : inner_(keyboard), pages_(pages) {}
+    void present(const Frame& f) override { inner_.present(f); }
+    void key_wait(const Frame& f) override {
+        inner_.key_wait(f);
+        const KitPage p = kit_page();
+        pages_.push_back({kit_graphics_shown(), {p.pixels, p.pixels + static_cast<size_t>(p.width) * p.height},
+                          kit_text_row(1).text, kit_text_row(2).text});
+    }
+    InputEvent read_input(int t) override { return inner_.read_input(t); }
+    bool input_ready() override { return inner_.input_ready(); }
+    void discard_input() override { inner_.discard_input(); }
+    FILE* script_input() override { return nullptr; }
+    PointerState pointer() override { return {}; }
+    void beep() override { inner_.beep(); }
+    bool pointer_start() override { return false; }
+    void pointer_stop() override {}
+    void release() override {}
+    void retake() override {}
+    void close() override {}
+
+private:
+    KeyboardBackend inner_;
+    std::vector<PageSnap>& pages_;
+};
+
 class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +102,7 @@ protected:
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
         vid_init(0);
-        display_open_backend(std::make_unique<KeyboardBackend>(kb), false);
+        display_open_backend(std::make_unique<PageBackend>(kb, pages), false);
         display_set_input_end_handler([] { throw InputEnded{}; });
         boxes = std::make_unique<BoxCapture>();
     }
@@ -123,6 +159,7 @@ protected:
     }
 
     Keyboard kb;
+    std::vector<PageSnap> pages;
     std::unique_ptr<BoxCapture> boxes;
 
 private:

@@ -5,33 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "box_capture.h"
 #include "db/bytes.h"
-#include "db/dbio.h"
-#include "db/dbm.h"
-#include "db/libutil.h"
-#include "db/model.h"
-#include "graphics/grafsub.h"
 #include "graphics/output.h"
 #include "graphics/plotsymb.h"
-#include "graphics/primitives.h"
-#include "graphics/view.h"
-#include "interchange/interchange.h"
-#include "interchange/tnfin.h"
-#include "platform/dos.h"
-#include "platform/kit.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
-#include "tui/message.h"
-#include "values/encode.h"
-#include "work_folder.h"
+#include "graphics_fixture.h"
 
 namespace ravo::test {
 
@@ -91,51 +72,22 @@ inline std::string tnf_text(std::initializer_list<std::string> lines) {
     return text;
 }
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public GraphicsTest {
 protected:
     void SetUp() override {
-        setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-        dos_clock_init();
-        dos_set_virtual_clock(true);
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
-        interchange_reset();
-        set_listing_repaint({});
-        msg_reset();
-        msg_open(RAVO_DATA_DIR "/ravo.msg");
-        set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-        lib_reset();
-        lib_open();
-        outputs_reset();
-        primitives_reset();
+        GraphicsTest::SetUp();
         output_add(&out);
-    }
-    void TearDown() override {
-        outputs_reset();
-        grafsub_reset();
-        lib_reset();
-        msg_reset();
-        unsetenv("RAVO_TIME");
-        dos_set_virtual_clock(false);
-        dos_clock_init();
     }
 
     // Imports the model, selects the VGA page and fits the view `preset`
     // around all points.
     void load(const std::string& tnf, int preset = 0) {
-        {
-            std::ofstream f(work / "small.tnf", std::ios::binary);
-            f << tnf;
-        }
-        tnf_import("small");
+        import(tnf);
         recount();
-        select_adapter(562, 16);
+        select_adapter(kDeviceVga, 16);
         choose_preset(preset);
         fit_all();
-        boxes.clear();
+        boxes->clear();
     }
     void fit_all() {
         float x1 = 1e30f, y1 = 1e30f, x2 = -1e30f, y2 = -1e30f;
@@ -172,8 +124,6 @@ protected:
     }
     static double symbol_unit() { return graphic_settings().real(grec::kTextCell, 2); }
 
-    WorkFolder work{"ravo-symbols"};
-    BoxCapture boxes;
     RecordingOutput out;
     FixedTables tables;
 };

@@ -93,7 +93,7 @@ TEST_F(SymbolDraw, ReducerWithoutUsableSectionsIsDrawnFromItsHost) {
         expect_near(s.frame.origin, view_of("A"), 1e-6, diameter);
         EXPECT_GT(s.frame.u.x, 0);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes->empty());
 }
 
 // One-way index 4 pushes along +Y: the arrow's v axis points up the screen.
@@ -244,11 +244,11 @@ TEST_F(SymbolDraw, BadRowsAreReportedOrPassedOver) {
         draw_kind(tables, c.item);
         EXPECT_TRUE(out.symbols.empty()) << c.what;
         if (c.internal) {
-            ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Internal) << c.what;
-            EXPECT_EQ(boxes.boxes[0].text, c.internal) << c.what;
+            ASSERT_EQ(boxes->boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes->boxes[0].kind, BoxKind::Internal) << c.what;
+            EXPECT_EQ(boxes->boxes[0].text, c.internal) << c.what;
         } else {
-            EXPECT_TRUE(boxes.empty()) << c.what;
+            EXPECT_TRUE(boxes->empty()) << c.what;
         }
     }
 }
@@ -260,7 +260,7 @@ TEST_F(SymbolDraw, BendPositionThatIsNoKeywordIsPassedOver) {
     out.symbols.clear();
     draw_kind(tables, 13);
     EXPECT_TRUE(out.symbols.empty());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes->empty());
 }
 
 // Outside the drawn range neither in-line nor attached symbols are drawn.
