@@ -23,11 +23,11 @@
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "shell/pathname.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace {
 

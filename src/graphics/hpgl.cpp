@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -10,8 +10,8 @@
 #include "graphics/plot.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "box_capture.h"
 #include "graphics/hpgl.h"
-#include "shell/debug.h"
-#include "tui/message.h"
+#include "core/debug.h"
+#include "core/message.h"
 #include "work_folder.h"
 
 namespace ravo {

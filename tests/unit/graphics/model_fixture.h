@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "graphics/output.h"
 #include "graphics/plotsymb.h"
 #include "graphics_fixture.h"
