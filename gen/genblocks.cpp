@@ -5,11 +5,16 @@
 // A block is laid in the frame the script inserts it in: the block's x axis
 // is the symbol's v axis (the insert's direction vector) and its y axis the
 // symbol's u axis (along the pipe). The insert scales a block by ten times
-// the length of v, so one stroke unit is a tenth of a block unit.
+// the length of v, so one stroke unit is a tenth of a block unit. The letter
+// boxes, which the script inserts along one fixed direction whatever the
+// pipe, are laid turned back by that direction's angle, so that on the sheet
+// they stand upright and read from left to right as on the screen.
 //
 // Usage: genblocks OUTPUT.dxf
 
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,7 +106,21 @@ void tables(Dxf& dxf) {
     dxf.group(0, "ENDSEC");
 }
 
-void block(Dxf& dxf, std::string_view name, std::span<const Stroke> strokes) {
+// Where a stroke step goes in the block: across and along the pipe, or
+// turned back by the angle of the fixed direction.
+struct BlockAxes {
+    double x_from_dx, x_from_dy, y_from_dx, y_from_dy;
+};
+
+BlockAxes block_axes(int kind) {
+    const std::optional<vec2> fixed = cad_fixed_direction(kind);
+    if (!fixed) return {0, 0.1, 0.1, 0};
+    const double angle = std::atan2(fixed->y, fixed->x);
+    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
+    return {c, s, -s, c};
+}
+
+void block(Dxf& dxf, std::string_view name, std::span<const Stroke> strokes, const BlockAxes& axes) {
     dxf.group(0, "BLOCK");
     dxf.group(8, "0");
     dxf.group(2, name);
@@ -110,7 +129,8 @@ void block(Dxf& dxf, std::string_view name, std::span<const Stroke> strokes) {
     dxf.group(3, name);
     double x = 0, y = 0;
     for (const Stroke& stroke : strokes) {
-        const double to_x = x + stroke.dy / 10.0, to_y = y + stroke.dx / 10.0;
+        const double to_x = x + axes.x_from_dx * stroke.dx + axes.x_from_dy * stroke.dy;
+        const double to_y = y + axes.y_from_dx * stroke.dx + axes.y_from_dy * stroke.dy;
         if (stroke.pen == kPenDraw) {
             dxf.group(0, "LINE");
             dxf.group(8, "0");
@@ -145,7 +165,8 @@ int main(int argc, char** argv) {
                          source.kind, source.sub_type);
             return 1;
         }
-        if (written.insert(name).second) block(dxf, name, symbol->strokes);
+        if (written.insert(name).second)
+            block(dxf, name, symbol->strokes, block_axes(source.kind));
     }
     dxf.group(0, "ENDSEC");
     dxf.group(0, "SECTION");

@@ -102,6 +102,11 @@ std::string_view cad_layer_name(int category) {
     return {};
 }
 
+std::optional<vec2> cad_fixed_direction(int category) {
+    if (undirected(category)) return kUndirected;
+    return std::nullopt;
+}
+
 std::string_view cad_block_name(int category, int sub_type) {
     if (category == kSupport || category == kPipeSupport) {
         for (const SupportBlock& block : kSupportBlocks)
@@ -312,8 +317,8 @@ void CadScript::insert(int category, int sub_type, const SymbolFrame& frame) {
     const double k = 10 * vlen2(a);
     double y_scale = k;
     double alpha = 0, beta = 0;
-    if (undirected(category)) {
-        a = kUndirected;
+    if (const std::optional<vec2> fixed = cad_fixed_direction(category)) {
+        a = *fixed;
     } else {
         alpha = folded_angle(a);
         beta = folded_angle(b);

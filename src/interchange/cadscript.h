@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace ravo {
 // category. Unknown categories and sub-types are internal errors; an unknown
 // sub-type falls back to the layer name, an unknown category gives "".
 std::string_view cad_block_name(int category, int sub_type);
+// The sheet direction every symbol of a kind without a direction of its own
+// (the letter boxes) is inserted along, in drawing units; nullopt for the
+// others, which follow their symbol's frame.
+std::optional<vec2> cad_fixed_direction(int category);
 // The layer of a category ("" and an internal error when it has none).
 std::string_view cad_layer_name(int category);
 

@@ -2,7 +2,8 @@
 # The block library beside the ravo binary: a DXF file that a CAD program
 # reads without complaint, with a block for every name the CAD script
 # inserts, each laid out in the insert's frame (x across the pipe, y along it,
-# a tenth of a block unit per symbol unit).
+# a tenth of a block unit per symbol unit; the letter boxes turned back by
+# the 30 degrees below the sheet's x axis they are inserted along).
 # usage: block_library.sh RAVO_BINARY SOURCE_DIR
 set -u
 library=$(dirname "$(realpath "$1")")/cadblock.dxf
@@ -37,8 +38,16 @@ cases = {
 for name, want in cases.items():
     if name in names and lines(name) != want:
         failures.append("%s lines %s, expected %s" % (name, lines(name), want))
-if "VALVE" in names and lines("VALVE")[0] != ((0.4, 0.0), (-0.4, 0.0)):
-    failures.append("VALVE starts with %s" % (lines("VALVE")[0],))
+# The first stroke of the valve is its end bar at the point; the letter
+# boxes start with a stroke of 2 up the screen: 0.2 at 120 degrees from the
+# block's x axis.
+first = {"VALVE": ((0.4, 0.0), (-0.4, 0.0)), "SIF": ((0.0, 0.0), (-0.1, 0.173205)),
+         "TEE": ((0.0, 0.0), (-0.1, 0.173205)), "RIGID": ((0.0, 0.0), (0.6, 0.0))}
+def near(a, b):
+    return all(abs(p - q) < 1e-4 for ends in zip(a, b) for p, q in zip(*ends))
+for name, want in first.items():
+    if name in names and not near(lines(name)[0], want):
+        failures.append("%s starts with %s, expected %s" % (name, lines(name)[0], want))
 for name in names:
     for e in doc.blocks.get(name):
         if e.dxftype() != "LINE" or e.dxf.layer != "0":
