@@ -1,8 +1,10 @@
 #include "db/dbio.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -353,6 +355,13 @@ bool write_model(FILE* f, const uint8_t* global) {
     return whole;
 }
 
+// A new file beside `target`, unbuffered so that a short write shows at once.
+FILE* create_beside(const std::string& target, std::string& temp) {
+    FILE* f = dos_create_beside(target, temp);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 }  // namespace
 
 // ---- opening ----------------------------------------------------------------
@@ -391,8 +400,7 @@ void db_save(std::string_view name, bool rename) {
     const std::string file = database_file(name, base);
     const std::string target = dos_resolve(file);
     std::string temp;
-    FILE* f = dos_create_beside(target, temp);
-    if (f) std::setvbuf(f, nullptr, _IONBF, 0);  // a short write shows at once
+    FILE* f = create_beside(target, temp);
     if (!f) {
         err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
         return;
