@@ -102,6 +102,16 @@ std::string_view cad_layer_name(int category) {
     return {};
 }
 
+CadScript& cad_script() {
+    static CadScript script;
+    return script;
+}
+
+void cad_script_reset() {
+    cad_script().close();
+    cad_script() = CadScript{};
+}
+
 std::optional<vec2> cad_fixed_direction(int category) {
     if (undirected(category)) return kUndirected;
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "graphics/output.h"
+#include "interchange/interchange.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -28,7 +29,9 @@ std::optional<vec2> cad_fixed_direction(int category);
 // The layer of a category ("" and an internal error when it has none).
 std::string_view cad_layer_name(int category);
 
-class CadScript final : public DrawOutput {
+constexpr uint16_t kMsgWritingScript = 14145;
+
+class CadScript final : public ExportFile {
 public:
     OutputKind kind() const override { return OutputKind::CadScript; }
 
@@ -36,11 +39,13 @@ public:
     // and ".scr", beside the target until it is closed, joins the active
     // outputs and writes the header. On failure shows the error box and
     // stays inactive; returns whether the script is open.
-    bool open(std::string_view model_name);
+    bool open(std::string_view model_name) override;
     bool is_open() const { return file_ != nullptr; }
     // The closing commands; the finished script takes its name and the
     // output leaves the active set.
-    void close();
+    void close() override;
+    uint16_t status_message() const override { return kMsgWritingScript; }
+    std::string_view status_extension() const override { return ".SCR"; }
 
     void set_view(const ViewFit& fit) override;
     void layer(int category, int colour, bool shown) override;
@@ -94,5 +99,10 @@ private:
     vec2 pen_;
     int width_ = 1;
 };
+
+// The one CAD script output of the program.
+CadScript& cad_script();
+// Closes any script still open and forgets it (tests, program-state reset).
+void cad_script_reset();
 
 }  // namespace ravo
