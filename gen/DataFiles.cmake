@@ -37,6 +37,12 @@ add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.
   COMMENT "Generating flexaris.hlp and flexaris.ndx")
 list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
 
+# The block library that the CAD script's inserts name, drawn from the
+# program's own symbol table (hence linked with the program's library).
+ravo_generator(genblocks)
+target_link_libraries(genblocks PRIVATE ravo_core)
+ravo_generate(genblocks cadblock.dxf)
+
 # The screen fonts SYSTEMnn.FNT: the kit's glyphs fitted to character cells
 # (width, height) of the common screen sizes; 48 serves the 1280-pixel screens.
 ravo_generator(genfont)

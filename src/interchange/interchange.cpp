@@ -15,6 +15,7 @@
 #include "graphics/grafsub.h"
 #include "graphics/plot.h"
 #include "graphics/view.h"
+#include "interchange/cadscript.h"
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
 #include "interchange/tnfin.h"
@@ -29,7 +30,6 @@ namespace ravo {
 namespace {
 
 constexpr uint16_t kMsgEmptyModel = 14147;
-constexpr uint16_t kMsgNotYet = 12305;  // a command still to come
 
 // Internal errors of this module.
 constexpr int kErrExportLetter = 40;
@@ -53,8 +53,6 @@ bool has_point_line() {
         if (is_point_line(line)) return true;
     return false;
 }
-
-void not_available_yet() { note_box("%s", msg_text(kMsgNotYet)); }
 
 std::string base_name() {
     std::string name = get_text(model().global, gcr::kBaseName, 9);
@@ -118,7 +116,7 @@ void export_command(char letter) {
     else if (letter == 'S')
         export_drawing(ekm_output());
     else
-        not_available_yet();
+        export_drawing(cad_script());
 }
 
 void import_command(char letter) {
@@ -146,6 +144,7 @@ void release_drawing() {
 void interchange_reset() {
     state() = InterchangeState{};
     ekm_output_reset();
+    cad_script_reset();
 }
 
 }  // namespace ravo

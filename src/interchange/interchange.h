@@ -52,8 +52,8 @@ void import_command(char letter);
 void set_drawing_release(std::function<void()> release);
 void release_drawing();
 
-// Hooks back to their defaults and the Sketchmod output closed with a
-// fresh header (tests, program-state reset).
+// Hooks back to their defaults, the Sketchmod output closed with a fresh
+// header and the CAD script closed (tests, program-state reset).
 void interchange_reset();
 
 }  // namespace ravo

@@ -1,0 +1,71 @@
+// The largest model the limits allow, as a neutral file: 999 lines in runs of
+// 37 with a long bend every fifth line; a weight, a rigid support or a SIF on
+// points until the 2560 rows are used. And the set-up the benchmarks share: a
+// scratch folder as the current directory, the message file and library, no
+// boxes on the screen and a virtual clock that completes the pauses at once.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "db/libutil.h"
+#include "db/model.h"
+#include "platform/dos.h"
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/report.h"
+
+namespace ravo::bench {
+
+inline std::string largest_file() {
+    std::string text = "TITLE     Largest model\nUNIT      English\nPIPE      P6  6  40\n"
+                       "MATERIAL  CS  CS\nLOAD      L1  300  150\n";
+    for (int line = 1; line <= kLineLimit; ++line) {
+        const std::string name = std::to_string(line * 10);
+        if (line % 37 == 1)
+            text += "FROM      " + name + "  0  0  " + std::to_string(line) + "  P6  CS  L1\n";
+        else if (line % 5 == 0)
+            text += "TO        " + name + "  *  8  *  Long\n";
+        else
+            text += "TO        " + name + "  " + (line % 2 ? "10" : "-10") + "\n";
+    }
+    struct Element {
+        const char* keyword;
+        const char* values;
+    };
+    static const Element kElements[] = {{"WEIGHT    ", "  *  120"}, {"RIGID     ", ""}, {"SIF       ", "  2.1"}};
+    for (int i = 0; i < 3 * kLineLimit; ++i) {
+        const Element& e = kElements[i % 3];
+        text += e.keyword + std::to_string((i % kLineLimit + 1) * 10) + e.values + "\n";
+    }
+    return text;
+}
+
+struct Scratch {
+    Scratch() {
+        dir = std::filesystem::temp_directory_path() /
+              ("ravo-bench-tnf-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    ~Scratch() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir, old;
+};
+
+inline void quiet_setup() {
+    set_box_presenter([](const Box&) {});
+    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
+    dos_clock_init();
+    dos_set_virtual_clock(true);
+    msg_open(RAVO_DATA_DIR "/ravo.msg");
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    lib_open();
+}
+
+}  // namespace ravo::bench
