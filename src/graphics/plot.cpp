@@ -130,15 +130,7 @@ void release_tables() {
     st().runs.clear();
 }
 
-void find_runs() {
-    st().runs.clear();
-    for (int l = 1; l <= line_count(); ++l) {
-        if (!line_bytes(l) || !is_point_line(l) || prev_connected(l) != 0) continue;
-        std::vector<int> run{l};
-        for (int n = next_connected(l); n > run.back(); n = next_connected(n)) run.push_back(n);
-        st().runs.push_back(std::move(run));
-    }
-}
+void find_runs() { st().runs = listing_runs(); }
 
 // Walking state of one pass over one run.
 struct Walk {
@@ -607,7 +599,8 @@ void draw_point_markers() {
         for (int n : nodes) {
             const ModelSpot node = spot_of(node_coords(n));
             for_outputs([&](DrawOutput& o) {
-                if (o.kind() != OutputKind::Ekm) o.point_mark(node, size);
+                // The screen marks no bend nodes, nor does its SVG copy.
+                if (o.kind() != OutputKind::Ekm && o.kind() != OutputKind::Svg) o.point_mark(node, size);
             });
         }
     });

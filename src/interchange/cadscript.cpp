@@ -128,9 +128,8 @@ std::string_view cad_block_name(int category, int sub_type) {
 
 // ---- the file ---------------------------------------------------------------
 
-bool CadScript::open(std::string_view model_name) {
-    const size_t end = model_name.find_last_not_of(' ');
-    path_ = std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".scr";
+bool CadScript::open_file(const std::string& path) {
+    path_ = path;
     target_ = dos_resolve(path_);
     file_ = dos_create_beside(target_, temp_);
     if (!file_) {

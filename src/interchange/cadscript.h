@@ -35,11 +35,11 @@ class CadScript final : public ExportFile {
 public:
     OutputKind kind() const override { return OutputKind::CadScript; }
 
-    // Creates the script named by the model name (trailing blanks removed)
-    // and ".scr", beside the target until it is closed, joins the active
-    // outputs and writes the header. On failure shows the error box and
-    // stays inactive; returns whether the script is open.
-    bool open(std::string_view model_name) override;
+    // Creates the script, beside the target until it is closed, joins the
+    // active outputs and writes the header. On failure shows the error box
+    // and stays inactive; returns whether the script is open.
+    bool open_file(const std::string& path) override;
+    std::string_view file_extension() const override { return ".scr"; }
     bool is_open() const { return file_ != nullptr; }
     // The closing commands; the finished script takes its name and the
     // output leaves the active set.

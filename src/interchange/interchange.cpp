@@ -74,7 +74,13 @@ std::string pick_name(const FileFilter& filter) {
 
 }  // namespace
 
-void export_drawing(ExportFile& file) {
+bool ExportFile::open(std::string_view model_name) {
+    const size_t end = model_name.find_last_not_of(' ');
+    return open_file(std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) +
+                     std::string(file_extension()));
+}
+
+void export_drawing(ExportFile& file, const std::string& path) {
     recount();
     free_drawing_tables();
     if (build_tables() != 0) {
@@ -82,7 +88,7 @@ void export_drawing(ExportFile& file) {
         return;
     }
     const std::string name = base_name();
-    const bool writing = file.open(name);
+    const bool writing = path.empty() ? file.open(name) : file.open_file(path);
     if (enter_graphics() == 0) {
         if (writing) {
             std::string status = std::string(msg_text(file.status_message())) + name;
@@ -100,7 +106,9 @@ void export_drawing(ExportFile& file) {
     free_drawing_tables();
 }
 
-void export_command(char letter) {
+void export_command(char letter) { export_to(letter, {}); }
+
+void export_to(char letter, const std::string& path) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter != 'A' && letter != 'S' && letter != 'N') {
         internal_error("interchange", kErrExportLetter);
@@ -111,12 +119,14 @@ void export_command(char letter) {
         note_box("%s", msg_text(kMsgEmptyModel));
         return;
     }
-    if (letter == 'N')
-        tnf_export();
-    else if (letter == 'S')
-        export_drawing(ekm_output());
-    else
-        export_drawing(cad_script());
+    if (letter == 'N') {
+        if (path.empty())
+            tnf_export();
+        else
+            tnf_export_file(path);
+    } else {
+        export_drawing(letter == 'S' ? static_cast<ExportFile&>(ekm_output()) : cad_script(), path);
+    }
 }
 
 void import_command(char letter) {

@@ -310,10 +310,14 @@ void write_line(Output& out, int line) {
 
 }  // namespace
 
-void tnf_export() {
+void tnf_export() { tnf_export_file(tnf_trim(get_text(model().global, gcr::kBaseName, 9)) + ".tnf"); }
+
+void tnf_export_file(const std::string& path) {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));
-    const std::string path = name + ".tnf";
-    FILE* file = dos_fopen(path, "wb");
+    // Written beside the target, which it replaces only when complete.
+    const std::string target = dos_resolve(path);
+    std::string temp;
+    FILE* file = dos_create_beside(target, temp);
     if (!file) {
         err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
         return;
@@ -324,8 +328,12 @@ void tnf_export() {
     clear_marks();
     const int count = line_count();
     for (int line = 1; line <= count; ++line) write_line(out, line);
-    const bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    bool failed = std::ferror(file) != 0;
+    failed = std::fclose(file) != 0 || failed;
+    if (failed || !dos_replace_file(temp, target)) {
+        std::remove(temp.c_str());
+        err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    }
     wait_seconds(2);
 }
 
