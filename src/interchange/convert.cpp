@@ -264,9 +264,12 @@ std::string check_convert(const ConvertRequest& request) {
     const std::string input = dos_resolve(request.input);
     if (!fs::exists(input, ec)) return request.input + ": no such file";
     if (!fs::is_regular_file(input, ec)) return request.input + ": not a regular file";
-    std::vector<fs::path> seen{fs::weakly_canonical(input, ec)};
+    // Paths compared as the files they name: absolute, links resolved, and
+    // the case-blind lookup of DOS names applied.
+    auto file_of = [&](const std::string& path) { return fs::weakly_canonical(fs::absolute(dos_resolve(path), ec), ec); };
+    std::vector<fs::path> seen{file_of(input)};
     for (const std::string& out : request.outputs) {
-        const fs::path target = fs::weakly_canonical(dos_resolve(out), ec);
+        const fs::path target = file_of(out);
         const fs::path folder = fs::path(out).parent_path();
         if (!folder.empty() && !fs::is_directory(dos_resolve(folder.string()), ec))
             return out + ": no such folder " + folder.string();

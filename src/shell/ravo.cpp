@@ -105,8 +105,8 @@ int convert_main(int argc, char** argv, int first) {
     set_program_directory(dos_program_path());
     dos_clock_init();
     dos_set_virtual_clock(true);
-    convert_presenter_install();
     vid_init(0);
+    convert_presenter_install();  // in place of the text screen's boxes
     convert_subject("ravo.msg");
     if (msg_open("ravo.msg") == 0) return 1;
     convert_subject("flexaris.cnf");
