@@ -304,7 +304,7 @@ int run_conversion(const ConvertRequest& request) {
 
 void convert_presenter_install() {
     set_box_presenter([](const Box& box) {
-        ++state().boxes;
+        if (box.kind != BoxKind::Warning) ++state().boxes;
         std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(state().subject).c_str(), terminal_safe(box.text).c_str());
     });
 }

@@ -52,13 +52,16 @@ using DatabaseOpener = std::function<bool(const std::string& path, std::string_v
 void set_database_opener(DatabaseOpener opener);
 
 // Reads the input and writes every output: 0 when each was written, 1 when
-// the input could not be read cleanly (nothing is written then) or an output
+// the input could not be read whole (nothing is written then) or an output
 // failed (the others are still written). The program's start-up services
 // (message file, configuration, component library) are in place.
 int run_conversion(const ConvertRequest& request);
 
 // The presenter of a conversion's boxes: "ravo: FILE: text" on standard
-// error for the file being worked on. Counts them.
+// error for the file being worked on. Counts every box but the warnings,
+// which only inform (a model near its size limit, two points at one place):
+// an error, an internal error or a note (a refusal, a truncated listing)
+// means the file was not read or written whole.
 void convert_presenter_install();
 void convert_subject(const std::string& file);
 int convert_box_count();

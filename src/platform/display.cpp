@@ -87,6 +87,8 @@ void display_present() {
 }
 
 void display_refresh() {
+    // Without a display (a conversion) there is nothing to show: no clock.
+    if (!display().backend) return;
     if (Clock::now() - display().last_present >= kRefreshInterval) display_present();
 }
 
