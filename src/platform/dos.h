@@ -27,12 +27,17 @@ bool dos_exists(std::string_view name);
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
-// A file is written beside its target and takes the target's name only when
-// it is complete, so a failed write never destroys the old file.
-// dos_create_beside opens a new binary file next to `target` under a name
-// nobody uses (its name goes to `temp`); nullptr when none can be created.
+// Opens an existing file for binary reading only when it is a regular file:
+// a directory, FIFO or device of that name is not opened (and a FIFO is
+// never waited on). `not_regular` tells that case from a missing file.
+FILE* dos_open_regular(std::string_view name, bool& not_regular);
+
+// A new file beside `target` under a name nobody uses, for a file that
+// takes the target's place only once it is complete; `temp` gets its name.
+// Nothing is created when something other than a regular file holds the
+// target's name.
 FILE* dos_create_beside(const std::string& target, std::string& temp);
-// The new file takes the old one's place (and its permissions).
+// The completed file takes the target's place (and its permissions).
 bool dos_replace_file(const std::string& temp, const std::string& target);
 
 // Find first / next over the current directory. Names longer than 12

@@ -246,6 +246,8 @@ TEST_F(GraphicTest, ADamagedGraphicRecordIsPutRightAndDrawnInsideThePage) {
          [](const GraphicSettings& s) { return std::isfinite(s.real(grec::kWindow, 0)); }},
         {"eye offset NaN", [&](GraphicSettings& s) { s.set_perspective(1); s.set_eye_offset(nan); },
          [](const GraphicSettings& s) { return s.eye_offset() == 100.0f; }},
+        {"eye of NaN", [&](GraphicSettings& s) { s.set_perspective(1); s.set_real(grec::kEye, 1, nan); },
+         [](const GraphicSettings& s) { return s.perspective() == 0; }},
         {"zoom window NaN", [&](GraphicSettings& s) { s.set_zoom_flag(1); s.set_real(grec::kZoomWindow, 1, nan); },
          [](const GraphicSettings& s) { return s.zoom_flag() == 0; }},
     };

@@ -30,17 +30,18 @@
 #include "platform/dos.h"
 #include "platform/kit.h"
 #include "platform/video.h"
-#include "core/settings.h"
 #include "core/debug.h"
+#include "core/message.h"
 #include "core/pathname.h"
 #include "core/program.h"
+#include "core/settings.h"
+#include "shell/program_state.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "core/message.h"
-#include "tui/msgbox.h"
 #include "tui/mouse.h"
+#include "tui/msgbox.h"
 #include "work_folder.h"
 
 namespace ravo::test {
@@ -84,22 +85,9 @@ class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dos_set_virtual_clock(true);
-        video_reset();
-        console_reset();
-        fkey_reset();
-        menus_reset();
-        key_reset();
-        mouse_reset();
-        settings_reset();
-        reset_debug();
-        model_reset();
-        reset_templates();
-        kit_reset();
-        graphics_reset();
-        program_reset();
+        reset_program_state();
         program().number = kProgramNumber;
         std::memcpy(model().graphic, graphic_template(), kGraphicSettingsSize);
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
         vid_init(0);
@@ -109,13 +97,10 @@ protected:
     }
     void TearDown() override {
         boxes.reset();
-        graphics_reset();
-        if (lib_is_open()) lib_close();
         display_close();
         display_set_input_end_handler(nullptr);
-        key_reset();
+        reset_program_state();
         dos_set_virtual_clock(false);
-        msg_reset();
     }
 
     // The model of a TNF text (the importer needs the component library).
