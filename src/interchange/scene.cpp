@@ -77,7 +77,7 @@ struct Skips {
 
     void add_to(std::vector<std::string>& list) const {
         auto phrase = [&](int count, const char* what) {
-            if (count > 0) list.push_back(std::to_string(count) + " " + what);
+            if (count > 0) list.push_back(std::string(what) + " (" + std::to_string(count) + ")");
         };
         phrase(bad_points, msg_text(kMsgBadPoints));
         phrase(zero_pipes, msg_text(kMsgZeroPipes));
