@@ -235,6 +235,12 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
+// Item i of a JSON list.
+void list_item(std::string& json, size_t i, const std::string& item) {
+    if (i) json += ',';
+    json += item;
+}
+
 // Linear colour of an sRGB channel, as glTF's colour factors are.
 double linear(int channel) {
     const double c = channel / 255.0;
@@ -459,7 +465,7 @@ private:
         if (n.mesh >= 0) json += ",\"mesh\":" + std::to_string(n.mesh);
         if (!children.empty()) {
             json += ",\"children\":[";
-            for (size_t i = 0; i < children.size(); ++i) json += (i ? "," : "") + std::to_string(children[i]);
+            for (size_t i = 0; i < children.size(); ++i) list_item(json, i, std::to_string(children[i]));
             json += "]";
         }
         const V t = sub(n.translation, parent);
@@ -497,12 +503,12 @@ private:
         for (size_t p = 0; p < points.size(); ++p)
             if (!children[p].empty()) top.push_back(index++);
         std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"ravo\"},\"scene\":0,\"scenes\":[{\"nodes\":[";
-        for (size_t i = 0; i < top.size(); ++i) j += (i ? "," : "") + std::to_string(top[i]);
+        for (size_t i = 0; i < top.size(); ++i) list_item(j, i, std::to_string(top[i]));
         j += "]}],\"nodes\":[";
         for (size_t i = 0; i < nodes_.size(); ++i) {
             const auto found = point_of.find(nodes_[i].point);
             const V parent = found == point_of.end() ? V{} : points[found->second].translation;
-            j += (i ? "," : "") + node_json(nodes_[i], parent, {});
+            list_item(j, i, node_json(nodes_[i], parent, {}));
         }
         // Point nodes without solids are left out.
         for (size_t p = 0; p < points.size(); ++p)
@@ -512,23 +518,23 @@ private:
             j += ",\"meshes\":[";
             for (size_t i = 0; i < meshes_.size(); ++i) {
                 const size_t a = shape_accessors_[meshes_[i].first];
-                j += std::string(i ? "," : "") + "{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+                list_item(j, i, "{\"primitives\":[{\"attributes\":{\"POSITION\":" +
                      std::to_string(a) + ",\"NORMAL\":" + std::to_string(a + 1) + "},\"indices\":" +
-                     std::to_string(a + 2) + ",\"material\":" + std::to_string(meshes_[i].second) + "}]}";
+                     std::to_string(a + 2) + ",\"material\":" + std::to_string(meshes_[i].second) + "}]}");
             }
             j += "],\"materials\":[";
             for (size_t i = 0; i < material_items_.size(); ++i) {
                 const Rgb c = screen_rgb(graphic_settings().item_colour(material_items_[i]));
-                j += std::string(i ? "," : "") + "{\"name\":\"item " + std::to_string(material_items_[i]) +
+                list_item(j, i, "{\"name\":\"item " + std::to_string(material_items_[i]) +
                      "\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + number(linear(c.r)) + "," +
                      number(linear(c.g)) + "," + number(linear(c.b)) +
-                     ",1],\"metallicFactor\":0,\"roughnessFactor\":0.6},\"doubleSided\":true}";
+                     ",1],\"metallicFactor\":0,\"roughnessFactor\":0.6},\"doubleSided\":true}");
             }
             j += "],\"accessors\":[" + accessors + "],\"bufferViews\":[";
             for (size_t i = 0; i < views_.size(); ++i)
-                j += std::string(i ? "," : "") + "{\"buffer\":0,\"byteOffset\":" + std::to_string(views_[i].offset) +
+                list_item(j, i, "{\"buffer\":0,\"byteOffset\":" + std::to_string(views_[i].offset) +
                      ",\"byteLength\":" + std::to_string(views_[i].length) +
-                     ",\"target\":" + std::to_string(views_[i].target) + "}";
+                     ",\"target\":" + std::to_string(views_[i].target) + "}");
             while (bin_.size() % 4) bin_.push_back(0);
             j += "],\"buffers\":[{\"byteLength\":" + std::to_string(bin_.size()) + "}]";
         }
