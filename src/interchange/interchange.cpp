@@ -106,7 +106,7 @@ void export_drawing(ExportFile& file) {
 
 void export_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'G') {
+    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L') {
         internal_error("interchange", kErrExportLetter);
         return;
     }
@@ -119,7 +119,7 @@ void export_command(char letter) {
         tnf_export();
     else if (letter == 'D')
         dxf_export();
-    else if (letter == 'G')
+    else if (letter == 'L')
         gltf_export();
     else if (letter == 'S')
         export_drawing(ekm_output());

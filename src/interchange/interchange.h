@@ -15,7 +15,7 @@ namespace ravo {
 constexpr uint16_t kMsgNotRegularFile = 14148;
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
-// script), S (EKM file), N (neutral file), D (DXF drawing) or G (glTF
+// script), S (EKM file), N (neutral file), D (DXF drawing) or L (glTF
 // model). A model without a point line is refused with a note.
 void export_command(char letter);
 

@@ -37,7 +37,7 @@ constexpr ItemRow kExportItems[] = {
     {'S', 14102, 14103, "Sketchmod"},
     {'N', 14104, 14105, "Neutral"},
     {'D', 14150, 14151, "DXF"},
-    {'G', 14152, 14153, "glTF"},
+    {'L', 14152, 14153, "glTF"},
 };
 constexpr ItemRow kImportItems[] = {
     {'S', 14106, 14107, "Sketchmod"},

@@ -39,7 +39,7 @@ layers=PIPE,NAME,VALVE,SUPPORT,ANCHOR,FLANGE,TEE,SIF,WEIGHT,REDUCER,FORCE
 blocks=RIGID,SPRING,GUIDE,LIMITSTP,ONEWAY,ANCHOR,FLANGE,VALVE,TEE,SIF,WEIGHT,REDUCER,FORCE
 
 setup export
-run export "E D E G Q" pump
+run export "E D E L Q" pump
 expect_status 0
 expect_no_errors
 d=$work/export
@@ -60,7 +60,7 @@ at 8 2 "glTF model"
 # what was left out.
 setup damaged
 $check damage "$work/damaged/pump.dbs"
-run damaged "E D Esc E G Esc Q" pump
+run damaged "E D Esc E L Esc Q" pump
 expect_status 0
 d=$work/damaged
 for file in pump.dxf pump.glb; do

@@ -25,11 +25,13 @@ TEST_F(MenusTest, MainMenuOpensThePulldownOfTheCurrentItem) {
     EXPECT_EQ(s.row(4), "! AutoCAD script !");
     EXPECT_EQ(s.row(5), "! Sketchmod file !");
     EXPECT_EQ(s.row(6), "! Neutral file   !");
-    EXPECT_EQ(s.row(7), "+----------------+");
+    EXPECT_EQ(s.row(7), "! DXF drawing    !");
+    EXPECT_EQ(s.row(8), "! glTF model     !");
+    EXPECT_EQ(s.row(9), "+----------------+");
     EXPECT_EQ(s.attr(4, 1), 0x70);
     EXPECT_EQ(s.attr(4, 16), 0x70);
     EXPECT_EQ(s.attr(5, 1), 0x07);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
+    for (int row = 0; row < 10; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
     EXPECT_EQ(wcount(), 0);
 }
 
@@ -47,7 +49,7 @@ TEST_F(MenusTest, ArrowsMoveBetweenPulldownsAndWrapAround) {
     EXPECT_EQ(snaps[3].attr(5, 1), 0x70);  // Down
     EXPECT_EQ(snaps[3].topic, "Sketchmod");
     EXPECT_EQ(snaps[3].row(1), "Write the model as a Sketchmod model file (.EKM)");
-    EXPECT_EQ(snaps[4].attr(6, 1), 0x70);  // Up twice wraps to the last item
+    EXPECT_EQ(snaps[4].attr(8, 1), 0x70);  // Up twice wraps to the last item
 }
 
 TEST_F(MenusTest, KeysThatEndTheMainMenu) {
@@ -58,6 +60,8 @@ TEST_F(MenusTest, KeysThatEndTheMainMenu) {
     } cases[] = {
         {{"27"}, 27, 'E', 'A'},
         {{"110"}, 13, 'E', 'N'},         // a hot letter of the pulldown chooses it
+        {{"100"}, 13, 'E', 'D'},
+        {{"108"}, 13, 'E', 'L'},
         {{"113"}, 'q', 'Q', 'Q'},        // Quit has one item: ends at once
         {{"103"}, 'g', 'G', 'G'},
         {{"105", "115"}, 13, 'I', 'S'},  // a bar letter opens its pulldown
