@@ -282,7 +282,7 @@ private:
     void add_element(int line, int n, uint8_t* element, int item) {
         const auto frame = ekm_symbol_frame(n, item_size(item), across(line), vertical_axis(), pixel_size_);
         if (!frame || !finite_point(frame->origin) || !finite_point(frame->a) ||
-            !finite_point(frame->b) || vlen3(frame->a) < kZeroLength) {
+            !finite_point(frame->b) || vlen3(frame->a) < kZeroLength || vlen3(frame->b) < kZeroLength) {
             ++skips_.elements;
             return;
         }

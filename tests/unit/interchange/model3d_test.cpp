@@ -143,6 +143,13 @@ TEST_F(Model3d, ADamagedModelIsWrittenWithoutWhatCannotBeDrawn) {
          },
          {15404}},
         {"elements on a commented-out line", [] { row(line_named("D")).set_letter('C'); }, {15405}},
+        {"an inclined support without direction",
+         [] {
+             Support s(db_ptr(row(line_named("D")).attached(0)));
+             s.set_type(kInclined);
+             for (int i = 0; i < 3; ++i) s.set_cosine(i, "0");
+         },
+         {15405}},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
