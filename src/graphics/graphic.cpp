@@ -527,6 +527,7 @@ void graphics_reset() {
     plot_reset();
     primitives_reset();
     outputs_reset();
+    hpgl_reset();
     gst() = GraphicState{};
 }
 
