@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,16 +14,24 @@
 namespace ravo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
+constexpr long long kRefreshMs = 33;
+// Writes come in bursts of thousands; the clock is looked at on the first
+// write after a presentation and then once every so many writes.
+constexpr unsigned kWritesPerClockLook = 64;
 
 struct DisplayState {
     std::unique_ptr<DisplayBackend> backend;
     bool headless = false;
     std::function<void()> input_end;
     std::deque<int> keys;  // typed while the pointer was waited for
-    Clock::time_point last_present{};
+    long long last_present_ms = 0;
+    unsigned unshown_writes = 0;  // page writes since the last presentation
     bool close_at_exit = false;
+
+    void presented() {
+        unshown_writes = 0;
+        if (!headless) last_present_ms = dos_steady_ms();
+    }
 };
 
 DisplayState& display() {
@@ -50,6 +57,8 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
     d.backend = std::move(backend);
     d.headless = headless;
     d.keys.clear();
+    d.last_present_ms = 0;
+    d.unshown_writes = 0;
     dos_set_before_wait(display_present);
     if (headless) {
         dos_set_virtual_clock(true);
@@ -85,18 +94,24 @@ void display_present() {
     DisplayState& d = display();
     if (!d.backend) return;
     d.backend->present(current_frame());
-    d.last_present = Clock::now();
+    d.presented();
 }
 
+// A headless presentation shows nothing, so work there needs no clock.
 void display_refresh() {
-    if (Clock::now() - display().last_present >= kRefreshInterval) display_present();
+    DisplayState& d = display();
+    if (!d.backend || d.headless) return;
+    if (d.unshown_writes++ % kWritesPerClockLook != 0) return;
+    long long now = dos_steady_ms();
+    // A clock that went back (the virtual clock switched on) counts as due.
+    if (now - d.last_present_ms >= kRefreshMs || now < d.last_present_ms) display_present();
 }
 
 void display_key_wait() {
     DisplayState& d = display();
     if (!d.backend) return;
     d.backend->key_wait(current_frame());
-    d.last_present = Clock::now();
+    d.presented();
 }
 
 int display_read_key() {

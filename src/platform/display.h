@@ -19,7 +19,8 @@ void display_close();
 bool display_is_open();
 bool display_is_headless();
 
-// Shows the page now / if the last presentation is older than ~1/30 s.
+// Shows the page now / after a write to the page, if the last presentation
+// is older than ~1/30 s (the clock is looked at once every few dozen writes).
 void display_present();
 void display_refresh();
 
