@@ -31,8 +31,6 @@ public:
         if (const char* prefix = std::getenv("RAVO_SCREEN")) screen_file_ = std::string(prefix) + ".txt";
     }
 
-    void present(const Frame&) override {}
-
     void key_wait(const Frame& frame) override {
         if (screen_file_.empty() || !frame.text) return;
         if (FILE* f = std::fopen(screen_file_.c_str(), "w")) {
@@ -43,16 +41,7 @@ public:
     }
 
     InputEvent read_input(int) override { return InputEvent{InputEvent::Kind::Ended}; }
-    bool input_ready() override { return false; }
-    void discard_input() override {}
     FILE* script_input() override { return script_; }
-    PointerState pointer() override { return {}; }
-    void beep() override {}
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     FILE* script_;

@@ -513,8 +513,6 @@ public:
         keys_.clear();
     }
 
-    FILE* script_input() override { return nullptr; }
-
     PointerState pointer() override { return pointer_; }
 
     void beep() override { write_text("\a"); }
