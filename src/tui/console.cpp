@@ -137,6 +137,20 @@ Cell vio_get(int row, int column) {
     return Cell{p[0], p[1]};
 }
 
+// Whole pages move as one block; a cell is laid out as on the page.
+static_assert(sizeof(Cell) == 2 && sizeof(Image) == kPageBytes);
+
+void vio_get_page(void* to) {
+    vio_check();
+    std::memcpy(to, video_page(), kPageBytes);
+}
+
+void vio_put_page(const void* from) {
+    vio_check();
+    std::memcpy(video_page(), from, kPageBytes);
+    display_refresh();
+}
+
 // Linear cell offsets on the page, continuing on the next rows; cells before
 // the page or past its end are dropped.
 void vio_put_linear(int offset, Cell cell) {
@@ -352,8 +366,7 @@ void vid_set_vio(int mode) { con().vio = mode; }
 
 void scr_capture() {
     ConsoleState& s = con();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) s.screen[r][c] = vio_get(r, c);
+    vio_get_page(s.screen.data());
     s.blank_background = false;
     s.background = s.screen;
 }
@@ -423,18 +436,14 @@ void scr_push() {
         return;
     }
     s.saved[s.depth - 1].reset(block);
-    for (int i = 0; i < kRows * kCols; ++i) {
-        Cell cell = vio_get(i / kCols, i % kCols);
-        block[2 * i] = cell.ch;
-        block[2 * i + 1] = cell.attr;
-    }
+    vio_get_page(block);
 }
 
 int scr_pop() {
     ConsoleState& s = con();
     if (s.depth == 0) return 2;
     const uint8_t* block = s.saved[s.depth - 1].get();
-    for (int i = 0; i < kRows * kCols; ++i) vio_put(i / kCols, i % kCols, Cell{block[2 * i], block[2 * i + 1]});
+    vio_put_page(block);
     s.saved[s.depth - 1].reset();
     --s.depth;
     return 0;
