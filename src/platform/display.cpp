@@ -98,13 +98,19 @@ void display_present() {
 }
 
 // A headless presentation shows nothing, so work there needs no clock.
+bool display_frame_due() {
+    DisplayState& d = display();
+    if (!d.backend || d.headless) return false;
+    long long now = dos_steady_ms();
+    // A clock that went back (the virtual clock switched on) counts as due.
+    return now - d.last_present_ms >= kRefreshMs || now < d.last_present_ms;
+}
+
 void display_refresh() {
     DisplayState& d = display();
     if (!d.backend || d.headless) return;
     if (d.unshown_writes++ % kWritesPerClockLook != 0) return;
-    long long now = dos_steady_ms();
-    // A clock that went back (the virtual clock switched on) counts as due.
-    if (now - d.last_present_ms >= kRefreshMs || now < d.last_present_ms) display_present();
+    if (display_frame_due()) display_present();
 }
 
 void display_key_wait() {

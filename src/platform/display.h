@@ -23,6 +23,9 @@ bool display_is_headless();
 // is older than ~1/30 s (the clock is looked at once every few dozen writes).
 void display_present();
 void display_refresh();
+// Whether a presentation is due: work that can skip intermediate states
+// draws one only then.
+bool display_frame_due();
 
 // The program is about to wait for a key: the page is shown (headless, with
 // RAVO_SCREEN=PREFIX, also written to PREFIX.txt).

@@ -377,6 +377,18 @@ void scr_puts(int row, int column, const char* text, uint8_t attribute) {
         vio_put_linear(offset, Cell{static_cast<uint8_t>(*p), attribute});
 }
 
+void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribute) {
+    vio_check();
+    if (row < 0 || row >= kRows || column < 0 || column >= kCols) return;
+    const size_t room = static_cast<size_t>(kCols - column);
+    uint8_t* p = video_page() + (row * kCols + column) * 2;
+    for (size_t i = 0; i < text.size() && i < room && text[i] != '\0'; ++i) {
+        p[2 * i] = static_cast<uint8_t>(text[i]);
+        p[2 * i + 1] = attribute;
+    }
+    display_refresh();
+}
+
 void scr_puts(int row, int column, const char* text) { scr_puts(row, column, text, con().writing); }
 
 void scr_fill(int row, int column, uint8_t character, int count, uint8_t attribute) {
