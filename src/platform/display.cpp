@@ -32,6 +32,11 @@ struct DisplayState {
         unshown_writes = 0;
         if (!headless) last_present_ms = dos_steady_ms();
     }
+    // Input ends a wait: what the program does about it is shown as one
+    // frame when the next wait begins, unless the work takes longer.
+    void input_came() {
+        if (!headless) last_present_ms = dos_steady_ms();
+    }
 };
 
 DisplayState& display() {
@@ -130,6 +135,7 @@ int display_read_key() {
     }
     InputEvent event = d.backend->read_input(-1);
     if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    d.input_came();
     return event.kind == InputEvent::Kind::Key ? event.key : kDisplayNoKey;
 }
 
@@ -184,6 +190,7 @@ void display_wait_input() {
     if (!d.backend) display_input_ended();
     InputEvent event = d.backend->read_input(-1);
     if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    d.input_came();
     if (event.kind == InputEvent::Kind::Key) d.keys.push_back(event.key);
 }
 
