@@ -8,17 +8,17 @@
 #include <random>
 #include <string>
 
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/report.h"
+#include "interchange/interchange.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
-#include "interchange/interchange.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ void BM_ReplayMenuSession(benchmark::State& state) {
     dos_set_virtual_clock(true);
     display_open_backend(make_headless_backend(nullptr), true);
     display_set_input_end_handler([] { throw ScriptEnded{}; });
-    set_box_observer(nullptr);  // the boxes are the load here, not their echo
+    set_box_observer([](const Box&) {});  // the boxes are the load here, not their echo
     msg_open(RAVO_DATA_DIR "/ravo.msg");
     set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     vid_init(0);

@@ -7,7 +7,7 @@
 
 #include "platform/shell_exec.h"
 #include "tools/utility.h"
-#include "tools_fixture.h"
+#include "keyboard_fixture.h"
 
 namespace ravo::test {
 namespace {
@@ -186,7 +186,7 @@ TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += repeat_digits(99) + "\n";
     write_file("big.rpt", text);
-    setenv("RAVO_LPT1", "|sleep 60 <&0 & echo $! > holder.pid", 1);
+    setenv("RAVO_LPT1", "|exec 3<&0; sleep 60 & echo $! > holder.pid", 1);
     typed({key::Enter, 'y', 'N'});
     utility_menu(item('P'));
     ::kill(std::stoi(read_file("holder.pid")), SIGTERM);
