@@ -355,27 +355,11 @@ bool write_model(FILE* f, const uint8_t* global) {
     return whole;
 }
 
-// A new file beside `target`, under a name nobody uses, unbuffered so that a
-// short write shows at once.
+// A new file beside `target`, unbuffered so that a short write shows at once.
 FILE* create_beside(const std::string& target, std::string& temp) {
-    for (int i = 0; i < 100; ++i) {
-        temp = target + ".new" + (i ? std::to_string(i) : "");
-        if (FILE* f = std::fopen(temp.c_str(), "wbx")) {
-            std::setvbuf(f, nullptr, _IONBF, 0);
-            return f;
-        }
-        if (errno != EEXIST) break;
-    }
-    return nullptr;
-}
-
-// The new file takes the old one's place (and its permissions).
-bool replace_file(const std::string& temp, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-    return std::rename(temp.c_str(), target.c_str()) == 0;
+    FILE* f = dos_create_beside(target, temp);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
 }
 
 }  // namespace
@@ -444,7 +428,7 @@ void db_save(std::string_view name, bool rename) {
         err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
         saved = false;
     }
-    if (saved && !replace_file(temp, target)) {
+    if (saved && !dos_replace_file(temp, target)) {
         err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
         saved = false;
     }

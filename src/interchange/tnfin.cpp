@@ -784,9 +784,13 @@ void tnf_import(std::string_view name) {
     release_drawing();
     const std::string path = tnf_trim(name) + ".tnf";
     Import im;
-    im.file = dos_fopen(path, "rb");
+    bool not_regular = false;
+    im.file = dos_open_regular(path, not_regular);
     if (!im.file) {
-        err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
+        if (not_regular)
+            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
+        else
+            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
         scr_pop();
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -8,9 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace ravo {
@@ -167,6 +170,49 @@ bool dos_exists(std::string_view name) { return path_exists(dos_resolve(name)); 
 
 FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
+}
+
+FILE* dos_open_regular(std::string_view name, bool& not_regular) {
+    not_regular = false;
+    const int fd = ::open(dos_resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        not_regular = errno == EISDIR;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        not_regular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; blocking mode back for stdio.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+FILE* dos_create_beside(const std::string& target, std::string& temp) {
+    // A directory or device in the target's place could never be replaced.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    for (int i = 0; i < 100; ++i) {
+        temp = target + ".new" + (i ? std::to_string(i) : "");
+        if (FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
+        if (errno != EEXIST) break;
+    }
+    return nullptr;
+}
+
+bool dos_replace_file(const std::string& temp, const std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    return std::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 int dos_findfirst(std::string_view pattern, DosFind& find) {

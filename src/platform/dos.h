@@ -27,6 +27,19 @@ bool dos_exists(std::string_view name);
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
+// Opens an existing file for binary reading only when it is a regular file:
+// a directory, FIFO or device of that name is not opened (and a FIFO is
+// never waited on). `not_regular` tells that case from a missing file.
+FILE* dos_open_regular(std::string_view name, bool& not_regular);
+
+// A new file beside `target` under a name nobody uses, for a file that
+// takes the target's place only once it is complete; `temp` gets its name.
+// Nothing is created when something other than a regular file holds the
+// target's name.
+FILE* dos_create_beside(const std::string& target, std::string& temp);
+// The completed file takes the target's place (and its permissions).
+bool dos_replace_file(const std::string& temp, const std::string& target);
+
 // Find first / next over the current directory. Names longer than 12
 // characters do not fit DOS's 13-byte name area and are never returned.
 struct DosFind {

@@ -2,7 +2,9 @@
 // matching message, the model's limits hold, and nothing crashes or hangs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -32,6 +34,27 @@ protected:
         return text;
     }
 };
+
+TEST_F(TnfBadFiles, NamesThatAreNoRegularFileAreNotOpened) {
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory("bad.tnf"); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("bad.tnf", 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.make();
+        tnf_import("bad");
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15000) + " bad.tnf: " + msg(14148)});
+        EXPECT_EQ(model_name_trimmed(), "SMALL");
+        std::filesystem::remove_all("bad.tnf");
+        TearDown();
+    }
+}
 
 TEST_F(TnfBadFiles, EachFaultGivesItsMessage) {
     struct Case {
