@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "shell/program_state.h"
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
@@ -100,6 +101,7 @@ struct PickerFolder {
 void BM_ReplayMenuSession(benchmark::State& state) {
     PickerFolder folder;
     std::string script = session_script();
+    reset_program_state();
     dos_set_virtual_clock(true);
     display_open_backend(make_headless_backend(nullptr), true);
     display_set_input_end_handler([] { throw ScriptEnded{}; });
