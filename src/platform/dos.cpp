@@ -279,7 +279,8 @@ void dos_idle_tick() {
 }
 
 long long dos_steady_ms() {
-    if (state().clock.is_virtual) return state().clock.advanced * 10;
+    const ClockState& c = state().clock;
+    if (c.is_virtual && !c.fixed) return c.advanced * 10;
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -76,7 +76,8 @@ void dos_set_virtual_clock(bool on);
 void dos_idle_tick();
 
 // Milliseconds on a clock that never jumps, for rate limits: the virtual
-// clock's own time while it runs (no clock is read then).
+// clock's own time while one was switched on (no clock is read then); a
+// fixed start alone leaves them on real time.
 long long dos_steady_ms();
 
 // Waits the given number of seconds (window effects, pauses).
