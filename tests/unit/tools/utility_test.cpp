@@ -1,6 +1,7 @@
 // The Utility menu: the report viewer's screen rows, printing to a file or
 // command standing in for the printer, and the command interpreter.
 
+#include <filesystem>
 #include <signal.h>
 
 #include <string>
@@ -221,7 +222,8 @@ TEST_F(UtilityTest, SystemRunsTheInterpreterAndRestoresTheScreen) {
 }
 
 TEST_F(UtilityTest, SystemReportsAnInterpreterThatCannotStart) {
-    setenv("COMSPEC", "/no/such/shell", 1);
+    // A path inside the test's own empty folder, so nothing outside can make it exist.
+    setenv("COMSPEC", (std::filesystem::current_path() / "no-such-folder/shell").c_str(), 1);
     utility_menu(item('S'));
     EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16501)) + ", error=2"});
 }
