@@ -10,7 +10,6 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "engine/lines.h"
-#include "graphics/grafsub.h"
 #include "graphics/view.h"
 #include "platform/dos.h"
 

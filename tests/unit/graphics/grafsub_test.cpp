@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "graphics_fixture.h"
+#include "tui/tutor.h"
 
 namespace ravo::test {
 namespace {
@@ -181,6 +182,19 @@ TEST_F(GrafsubTest, ErrorsOnTheGraphicsScreenGoToTheSecondMessageRow) {
     err_box("Something failed");
     EXPECT_EQ(row_text(2).substr(0, 24), "Error: Something failed.");
     EXPECT_NE(row_text(2).find("Hit ESC to continue"), std::string::npos);
+    EXPECT_EQ(wcount(), 0);
+}
+
+TEST_F(GrafsubTest, TutorialTextsAreWrittenOnTheGraphicsScreen) {
+    enter_vga();
+    tutor_command("atsay 1 Look at the drawing");
+    EXPECT_EQ(row_text(1), "  Look at the drawing");
+    // The wait's prompt goes near the bottom of the page: its row 24 lies
+    // 19 pixels a row below the top row, at column 56.
+    typed({key::Enter});
+    tutor_command("wait");
+    EXPECT_GT(count_colour(1, 448, 22, 639, 40), 20);
+    EXPECT_EQ(count_colour(1, 0, 22, 440, 40), 0);
     EXPECT_EQ(wcount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The drawing tables, the fit and the draw pass, seen through the steps an
 // output receives and the pixels of the page.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -111,6 +112,36 @@ TEST_F(PlotTest, ACornerGivesTheSymbolsBehindItTheDirectionOfTheLegBefore) {
     EXPECT_FLOAT_EQ(start.distance, 0.0f);  // measured from the corner itself
 }
 
+TEST_F(PlotTest, ABranchTakesItsCornerFromTheLinesNamingItsStartPoint) {
+    import(std::string(kHeader) + "FROM      10  0  0  0  P6  CS  L1\nTO        20  10\nTO        30  10\n"
+                                  "FROM      20\nTO        40  *  10\nWEIGHT    40  *  120\n");
+    ASSERT_EQ(build_tables(), 0);
+    // The branch 20-40 meets the header 10-20-30 at 20: its last
+    // neighbour there, 30, gives the direction.
+    const OrientationSlot& s = slot_of(5, 0);
+    EXPECT_FLOAT_EQ(s.vector.x, 1.0f);
+    EXPECT_FLOAT_EQ(s.vector.y, 0.0f);
+    EXPECT_FLOAT_EQ(s.distance, 10.0f);
+}
+
+TEST_F(PlotTest, DimensionSlotsFollowTheCornersOfTheirRun) {
+    import(std::string(kHeader) + "FROM      10  0  0  0  P6  CS  L1\nTO        20  10\nTO        30  *  10\n");
+    ASSERT_EQ(build_tables(), 0);
+    struct Case {
+        int line;
+        vec3 vector;
+    };
+    // Walking forward the corner at 20 points back along the first leg;
+    // walking back the first line takes the second leg's direction, as its
+    // slot still held the distance of no corner at all.
+    for (const Case& c : {Case{1, {0, 1, 0}}, Case{2, {-1, 0, 0}}, Case{3, {-1, 0, 0}}}) {
+        const OrientationSlot& s = orientation_table()[static_cast<size_t>(dimension_slot(c.line))];
+        EXPECT_FLOAT_EQ(s.vector.x, c.vector.x) << c.line;
+        EXPECT_FLOAT_EQ(s.vector.y, c.vector.y) << c.line;
+    }
+    EXPECT_FLOAT_EQ(orientation_table()[static_cast<size_t>(dimension_slot(3))].distance, 10.0f);
+}
+
 TEST_F(PlotTest, ASegmentCarryingAValveIsLeftToTheValveExceptForTheModelFile) {
     import(std::string(kHeader) + "FROM      10  0  0  0  P6  CS  L1\nTO        20  10\nTO        30  10\n"
                                   "VALVE     20  1  310  1.5\n");
@@ -199,6 +230,16 @@ TEST_F(PlotTest, TheFitStoresTheDrawnExtentAndKeepsAZoomWhileItStays) {
     fit_to_drawn_range();
     EXPECT_EQ(g.real(grec::kFitExtent, 3), 100.0f);
     output_remove(&out);
+}
+
+TEST_F(PlotTest, APointWithCoordinatesThatAreNoNumbersLeavesTheWindowToTheOthers) {
+    import(std::string(kHeader) + "FROM      10  0  0  0  P6  CS  L1\nTO        20  100\nTO        30  *  100\n");
+    LineRow(db_ptr(line_row(3))).set_coord(1, std::numeric_limits<float>::quiet_NaN());
+    choose_preset(1);
+    ASSERT_EQ(build_tables(), 0);
+    fit_to_drawn_range();
+    EXPECT_EQ(graphic_settings().real(grec::kFitExtent, 2), 100.0f);
+    EXPECT_EQ(graphic_settings().real(grec::kFitExtent, 3), 0.0f);
 }
 
 TEST_F(PlotTest, PipesAreDrawnInTheirColourAndWidthWithinTheDrawingArea) {

@@ -67,6 +67,13 @@ TEST_F(EkmImport, RunsOfLinesAndArcsBecomeListingLines) {
          bend(EkmFile{}),
          {"F|10   |        |        |        ", " |40   |10.0000 |        |        ",
           " |50   |        |7.0000  |        "}},
+        // The same bend with its axes turned: it starts at -90 degrees.
+        {"an arc with a start angle",
+         EkmFile{}.line({0, 0, 0}, {8, 0, 0})
+             .arc({8, 2, 0}, {2, 0, 0}, {0, 2, 0}, 2, std::numbers::pi_v<float> / 2, -std::numbers::pi_v<float> / 2)
+             .line({10, 2, 0}, {10, 7, 0}),
+         {"F|10   |        |        |        ", " |40   |10.0000 |        |        ",
+          " |50   |        |7.0000  |        "}},
         {"a closed loop",
          EkmFile{}.line({0, 0, 0}, {4, 0, 0}).line({4, 0, 0}, {4, 4, 0}).line({4, 4, 0}, {0, 0, 0}),
          {"F|10   |        |        |        ", " |20   |4.0000  |        |        ",

@@ -10,8 +10,11 @@
 
 #include "db/libutil.h"
 #include "ekm_fixture.h"
+#include "graphics/grafsub.h"
 #include "graphics/graphic.h"
 #include "graphics/output.h"
+#include "graphics/plot.h"
+#include "graphics/view.h"
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
 #include "interchange/tnfin.h"
@@ -64,9 +67,13 @@ protected:
 TEST_F(EkmRoundTrip, ThePumpComesBackRunByRun) {
     const std::vector<Point> original = point_lines();
     ASSERT_GT(original.size(), 15u);
+    graphic_settings().set_zoom_flag(1);  // a zoom the graphic command left
     export_command('S');
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(output_active(OutputKind::Ekm));
+    EXPECT_FALSE(tables_built());  // the working tables are given back
+    EXPECT_EQ(graphic_settings().zoom_flag(), 0);
+    EXPECT_FALSE(graphics_active());
     const Bytes file = test::read_bytes("pump.ekm");
     ASSERT_GT(file.size(), 808u);
 
