@@ -502,7 +502,11 @@ private:
         size_t index = nodes_.size();
         for (size_t p = 0; p < points.size(); ++p)
             if (!children[p].empty()) top.push_back(index++);
-        std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"ravo\"},\"scene\":0,\"scenes\":[{\"nodes\":[";
+        std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"ravo\"},\"scene\":0";
+        // A model with nothing to show has an empty scene: glTF allows no
+        // empty lists.
+        if (top.empty()) return j + ",\"scenes\":[{}]}";
+        j += ",\"scenes\":[{\"nodes\":[";
         for (size_t i = 0; i < top.size(); ++i) list_item(j, i, std::to_string(top[i]));
         j += "]}],\"nodes\":[";
         for (size_t i = 0; i < nodes_.size(); ++i) {

@@ -74,4 +74,13 @@ grep "ravo: error" "$d/err" && fail "errors on the damaged model"
 $check dxf "$d/pump.dbs" "$d/pump.dxf" "PIPE,NAME" "" || fail "damaged pump.dxf"
 validate "$d/pump.glb"
 
+# Nothing left to draw: still two files that open.
+setup ruined
+$check ruin "$work/ruined/pump.dbs"
+run ruined "E D Esc E L Esc Q" pump
+expect_status 0
+grep "ravo: error" "$work/ruined/err" && fail "errors on the ruined model"
+$check dxf "$work/ruined/pump.dbs" "$work/ruined/pump.dxf" "PIPE,NAME" "" || fail "ruined pump.dxf"
+validate "$work/ruined/pump.glb"
+
 finish

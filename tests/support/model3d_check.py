@@ -4,6 +4,7 @@
   model3d_check.py dxf MODEL.dbs FILE.dxf LAYER,... BLOCK,...
   model3d_check.py glb MODEL.dbs FILE.glb LARGEST_OD_METRES
   model3d_check.py damage MODEL.dbs        (damages the model in place)
+  model3d_check.py ruin MODEL.dbs          (no point left with a coordinate)
 
 The model's points are read from the model file itself: the line table, the
 point lines' coordinates and the bend nodes. Prints one FAIL line per fault
@@ -258,6 +259,15 @@ def damage(model_path):
     open(model_path, "wb").write(d)
 
 
+def ruin(model_path):
+    """Every coordinate of every point line no number: nothing to draw."""
+    m = Model(model_path)
+    for n in m.line_rows():
+        if m.row(n)[0] in (1, 2):
+            struct.pack_into("<3f", m.data, m.row_offset(n) + 40, *[float("nan")] * 3)
+    open(model_path, "wb").write(m.data)
+
+
 if __name__ == "__main__":
     what = sys.argv[1]
     if what == "dxf":
@@ -267,4 +277,6 @@ if __name__ == "__main__":
         check_glb(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     elif what == "damage":
         damage(sys.argv[2])
+    elif what == "ruin":
+        ruin(sys.argv[2])
     sys.exit(1 if failures else 0)
