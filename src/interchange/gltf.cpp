@@ -34,7 +34,12 @@ constexpr double kPi = 3.14159265358979323846;
 // pieces).
 constexpr double kBendStep = 7.5;
 
-constexpr int kItemPipes = 25;
+// The material of a kind: its drawing item's colour, under its layer name.
+struct Look {
+    int item;
+    std::string_view name;
+};
+constexpr Look kPipeLook{25, "PIPE"};
 
 // ---- vectors in glTF space (metres, y up) -----------------------------------
 
@@ -282,18 +287,19 @@ private:
 
     // ---- materials and meshes ----
 
-    int material(int item) {
+    int material(const Look& look) {
+        const int item = look.item;
         const auto found = materials_.find(item);
         if (found != materials_.end()) return found->second;
         const int index = static_cast<int>(materials_.size());
         materials_[item] = index;
-        material_items_.push_back(item);
+        material_looks_.push_back(look);
         return index;
     }
 
     // The shape's accessors are written once; each material it is shown in
     // makes a mesh of its own over them.
-    int mesh(const std::string& shape_key, int item, Shape (*make)(double, double), double p1, double p2) {
+    int mesh(const std::string& shape_key, const Look& look, Shape (*make)(double, double), double p1, double p2) {
         auto found = shape_index_.find(shape_key);
         int shape;
         if (found == shape_index_.end()) {
@@ -303,7 +309,7 @@ private:
         } else {
             shape = found->second;
         }
-        const std::pair<int, int> key{shape, material(item)};
+        const std::pair<int, int> key{shape, material(look)};
         auto m = mesh_index_.find(key);
         if (m != mesh_index_.end()) return m->second;
         const int index = static_cast<int>(meshes_.size());
@@ -329,7 +335,7 @@ private:
 
     void pipe(const ScenePipe& p) {
         const V from = to_gltf(p.from), to = to_gltf(p.to);
-        revolved("pipe " + p.from_name + "-" + p.to_name, p.to_name, mesh("cylinder", kItemPipes, make_cylinder, 0, 0),
+        revolved("pipe " + p.from_name + "-" + p.to_name, p.to_name, mesh("cylinder", kPipeLook, make_cylinder, 0, 0),
                  from, sub(to, from), metres(p.diameter) / 2);
     }
 
@@ -347,45 +353,45 @@ private:
         const double tube_key = std::round(tube * 1000) / 1000;
         char key[64];
         std::snprintf(key, sizeof key, "torus %.1f %.3f", sweep_key, tube_key);
-        const int m = mesh(key, kItemPipes, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
+        const int m = mesh(key, kPipeLook, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
         nodes_.push_back({"bend " + b.name, b.name, m, c, rotation(x, y, z), {radius, radius, radius}});
     }
 
     void element(const SceneElement& e) {
-        const int item = scene_item(e.kind);
+        const Look look{scene_item(e.kind), cad_layer_name(e.kind)};
         const std::string name = std::string(cad_layer_name(e.kind)) + " " + e.host;
         const V o = to_gltf(e.origin);
         const double d = metres(e.diameter);
         if (e.in_line) {
             const V span = direction(vec3{e.a.x * 10, e.a.y * 10, e.a.z * 10});
-            in_line(e, item, name, o, mul(span, scene_.metres_per_unit), d);
+            in_line(e, look, name, o, mul(span, scene_.metres_per_unit), d);
             return;
         }
         const V b = unit(direction(e.b)), a = unit(direction(e.a));
         switch (e.kind) {
-            case kAnchorRow: box(name, e.host, item, o, a, 0.55 * d); break;
-            case kTeeRow: box(name, e.host, item, o, a, 0.5 * d); break;
+            case kAnchorRow: box(name, e.host, look, o, a, 0.55 * d); break;
+            case kTeeRow: box(name, e.host, look, o, a, 0.5 * d); break;
             case kSupportRow:
             case kPipeSupportRow:
                 // A cone from the pipe's axis away from the support's
                 // direction: it holds the pipe from there.
-                revolved(name, e.host, mesh("cone", item, make_cone, 0, 0), o, mul(b, -0.9 * d), 0.35 * d);
+                revolved(name, e.host, mesh("cone", look, make_cone, 0, 0), o, mul(b, -0.9 * d), 0.35 * d);
                 break;
             default:
-                box(name, e.host, item, add(o, mul(b, 0.55 * d)), a, 0.3 * d);
+                box(name, e.host, look, add(o, mul(b, 0.55 * d)), a, 0.3 * d);
                 break;
         }
     }
 
-    void in_line(const SceneElement& e, int item, const std::string& name, V o, V span, double d) {
+    void in_line(const SceneElement& e, const Look& look, const std::string& name, V o, V span, double d) {
         const double length = len(span);
         if (!(length > 0)) return;
         const V dir = mul(span, 1 / length);
         switch (e.kind) {
-            case kValveRow: revolved(name, e.host, mesh("valve", item, make_valve, 0, 0), o, span, 0.8 * d); break;
+            case kValveRow: revolved(name, e.host, mesh("valve", look, make_valve, 0, 0), o, span, 0.8 * d); break;
             case kFlangeRow: {
                 const double thickness = std::min(0.2 * d, length / 4);
-                revolved(name, e.host, mesh("cylinder", item, make_cylinder, 0, 0), o, mul(dir, thickness), 0.8 * d);
+                revolved(name, e.host, mesh("cylinder", look, make_cylinder, 0, 0), o, mul(dir, thickness), 0.8 * d);
                 break;
             }
             case kReducerRow: {
@@ -393,11 +399,11 @@ private:
                 const double top = std::round(far / d * 100) / 100;
                 char key[32];
                 std::snprintf(key, sizeof key, "frustum %.2f", top);
-                revolved(name, e.host, mesh(key, item, make_frustum, top, 0), o, span, 0.52 * d);
+                revolved(name, e.host, mesh(key, look, make_frustum, top, 0), o, span, 0.52 * d);
                 break;
             }
             case kBellowRow:
-                revolved(name, e.host, mesh("cylinder", item, make_cylinder, 0, 0), add(o, mul(span, 0.2)),
+                revolved(name, e.host, mesh("cylinder", look, make_cylinder, 0, 0), add(o, mul(span, 0.2)),
                          mul(span, 0.6), 0.65 * d);
                 break;
             default: break;
@@ -405,11 +411,11 @@ private:
     }
 
     // A cube of half-size h at `centre`, one face square to the pipe.
-    void box(const std::string& name, const std::string& point, int item, V centre, V pipe, double h) {
+    void box(const std::string& name, const std::string& point, const Look& look, V centre, V pipe, double h) {
         if (!(h > 0)) return;
         const V y = len(pipe) > 0 ? pipe : V{0, 1, 0};
         const V x = square_to(y);
-        nodes_.push_back({name, point, mesh("cube", item, make_cube, 0, 0), centre, rotation(x, y, cross(x, y)), {h, h, h}});
+        nodes_.push_back({name, point, mesh("cube", look, make_cube, 0, 0), centre, rotation(x, y, cross(x, y)), {h, h, h}});
     }
 
     // ---- the binary and its description ----
@@ -527,10 +533,10 @@ private:
                      std::to_string(a + 2) + ",\"material\":" + std::to_string(meshes_[i].second) + "}]}");
             }
             j += "],\"materials\":[";
-            for (size_t i = 0; i < material_items_.size(); ++i) {
-                const Rgb c = screen_rgb(graphic_settings().item_colour(material_items_[i]));
-                list_item(j, i, "{\"name\":\"item " + std::to_string(material_items_[i]) +
-                     "\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + number(linear(c.r)) + "," +
+            for (size_t i = 0; i < material_looks_.size(); ++i) {
+                const Rgb c = screen_rgb(graphic_settings().item_colour(material_looks_[i].item));
+                list_item(j, i, "{\"name\":" + quoted(material_looks_[i].name) +
+                     ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + number(linear(c.r)) + "," +
                      number(linear(c.g)) + "," + number(linear(c.b)) +
                      ",1],\"metallicFactor\":0,\"roughnessFactor\":0.6},\"doubleSided\":true}");
             }
@@ -576,7 +582,7 @@ private:
     std::vector<std::pair<int, int>> meshes_;  // shape, material
     std::map<std::pair<int, int>, int> mesh_index_;
     std::map<int, int> materials_;  // drawing item -> material
-    std::vector<int> material_items_;
+    std::vector<Look> material_looks_;
     std::vector<uint8_t> bin_;
     std::vector<View> views_;
     std::vector<size_t> shape_accessors_;

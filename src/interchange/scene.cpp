@@ -298,7 +298,31 @@ private:
         e.diameter = runs_[line].diameter;
         const int next = next_connected(line);
         e.far_diameter = next != 0 && runs_[next].valid ? runs_[next].diameter : e.diameter;
+        if (e.in_line && runs_[line].bend) onto_bend_node(line, AttachedRow(element), e);
         scene_.elements.push_back(e);
+    }
+
+    // The pipe does not pass through a bend's corner: an in-line component
+    // there stands on the bend's node instead. A flange near (or in the
+    // middle of) the bend closes the pipe arriving at the near node; the
+    // others start at the far node and span the pipe that leaves it.
+    void onto_bend_node(int line, const AttachedRow& element, SceneElement& e) const {
+        const SceneBend& bend = *runs_[line].bend;
+        const int position = position_field(element.bend_position().c_str());
+        const int previous = prev_connected(line);
+        vec3 origin = bend.far_node, end{e.origin.x + 10 * e.a.x, e.origin.y + 10 * e.a.y,
+                                         e.origin.z + 10 * e.a.z};
+        if (e.kind == kFlangeRow && position != kNodeFar && previous != 0 && runs_[previous].valid) {
+            origin = bend.near_node;
+            end = runs_[previous].leave;
+        }
+        vec3 a;
+        const double length = vdir3(origin, end, a);
+        if (length < kZeroLength) return;
+        const double stretch = length / 10 / vlen3(e.a);
+        vaxpy3(vec3{}, a, 0.1 * length, e.a);
+        vaxpy3(vec3{}, e.b, stretch, e.b);
+        e.origin = origin;
     }
 
     Scene scene_;

@@ -91,6 +91,30 @@ TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     expect_at(scene.elements[1].origin, {10, 15, 0});
 }
 
+// The pipe runs round a bend, not through its corner: a flange near the
+// bend closes the pipe arriving at the near node, a valve on the bend spans
+// the pipe leaving the far node.
+TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
+    import(crlf({"UNIT      English", "PIPE      P6  6  40", "FROM      A  0  0  0  P6",
+                 "TO        B  10  *  *  Long", "TO        C  *  10", "FLANGE    B  Near", "VALVE     B"}));
+    const Scene scene = build_scene();
+    const BendPointLineRow b(line_bytes(line_named("B")));
+    ASSERT_EQ(scene.elements.size(), 2u);
+    auto end = [](const SceneElement& e) {
+        return vec3{e.origin.x + 10 * e.a.x, e.origin.y + 10 * e.a.y, e.origin.z + 10 * e.a.z};
+    };
+    const SceneElement& flange = scene.elements[0];
+    EXPECT_EQ(flange.kind, kFlangeRow);
+    expect_at(flange.origin, node(b.near_node()));
+    expect_at(end(flange), {0, 0, 0});
+    const SceneElement& valve = scene.elements[1];
+    expect_at(valve.origin, node(b.far_node()));
+    expect_at(end(valve), {10, 10, 0});
+    // Its width keeps its share of the span: b is a tenth of it at size 10.
+    EXPECT_NEAR(std::sqrt(valve.b.x * valve.b.x + valve.b.y * valve.b.y + valve.b.z * valve.b.z),
+                0.1 * (10 - 0.75), 1e-4);
+}
+
 TEST_F(Model3d, ASectionWithoutItsDiameterTakesTheLibrarys) {
     import(kBent);
     PipeSection(db_ptr(row(line_named("A")).pipe_section())).set_outside_diameter("");
