@@ -55,6 +55,13 @@ run menu "E" pump
 at 4 2 "AutoCAD script"
 at 7 2 "DXF drawing"
 at 8 2 "glTF model"
+# Each has its help page.
+setup help
+run help "E Down Down Down F1" pump
+grep -q "DXF DRAWING - the model in 3D" "$work/help/screen.txt" || fail "no DXF help page"
+setup help_gltf
+run help_gltf "E Up F1" pump
+grep -q "GLTF MODEL - the model as solid pipes" "$work/help_gltf/screen.txt" || fail "no glTF help page"
 
 # A damaged model: still two valid files, each with one warning naming
 # what was left out.

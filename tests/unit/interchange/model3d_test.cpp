@@ -207,6 +207,30 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
               std::string::npos);
 }
 
+TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {
+    import(kBent);
+    ASSERT_TRUE(dxf_write("blocks.dxf"));
+    const std::string text = read_file("blocks.dxf");
+    for (const char* block : {"VALVE", "RIGID"}) {
+        EXPECT_NE(text.find(std::string("  2\r\n") + block + "\r\n 70\r\n0\r\n"), std::string::npos) << block;
+        EXPECT_NE(text.find(std::string("AcDbBlockReference\r\n  2\r\n") + block + "\r\n"), std::string::npos)
+            << block;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Model3d, WithoutTheBlockLibraryTheSymbolsAreLeftOut) {
+    import(kBent);
+    // Neither the current folder nor the program folder holds the library.
+    set_program_directory(std::filesystem::current_path().string() + "/");
+    ASSERT_TRUE(dxf_write("plain.dxf"));
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    EXPECT_EQ(texts(BoxKind::Warning), std::vector<std::string>{msg(15413) + " cadblock.dxf"});
+    const std::string text = read_file("plain.dxf");
+    EXPECT_EQ(text.find("INSERT"), std::string::npos);
+    EXPECT_NE(text.find("AcDbLine"), std::string::npos);
+}
+
 TEST_F(Model3d, AFileThatCannotBeCreatedIsReported) {
     import(kBent);
     std::filesystem::create_directory("taken.dxf");
