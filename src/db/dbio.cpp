@@ -1,10 +1,8 @@
 #include "db/dbio.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -341,59 +339,38 @@ void stamp_opening(FILE* f, const char* base) {
                  kGlobalRecordSize);
 }
 
-// Step 5 of saving, into `f`; false when anything was not written whole.
-bool write_model(FILE* f, const uint8_t* global) {
+// Step 5 of saving, into `f`: "" when everything was written whole, else
+// the text of the first failure.
+std::string write_model(FILE* f, const uint8_t* global) {
     const Model& m = model();
+    char failure[96];
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
-        err_box("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
-                kGlobalRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write global control record %d %d (disk full?)",
+                      static_cast<int>(n), kGlobalRecordSize);
+        return failure;
     }
     n = write_at(f, kFileScreen, m.screen, kScreenRecordSize);
     if (n != kScreenRecordSize) {
-        err_box("Can't write screen control record %d %d (disk full?)", static_cast<int>(n),
-                kScreenRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write screen control record %d %d (disk full?)",
+                      static_cast<int>(n), kScreenRecordSize);
+        return failure;
     }
     n = write_at(f, kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
     if (n != kGraphicRecordSize) {
-        err_box("Can't write graphic record %d %d (disk full?)", static_cast<int>(n),
-                kGraphicRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write graphic record %d %d (disk full?)",
+                      static_cast<int>(n), kGraphicRecordSize);
+        return failure;
     }
-    bool whole = true;
     for (size_t k = 1; k <= m.blocks.size(); ++k) {
         if (write_at(f, block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize) !=
             kBlockSize) {
-            err_box("Can't write database record %d (disk full?)", static_cast<int>(k));
-            whole = false;
+            std::snprintf(failure, sizeof failure, "Can't write database record %d (disk full?)",
+                          static_cast<int>(k));
+            return failure;
         }
     }
-    return whole;
-}
-
-// A new file beside `target`, under a name nobody uses, unbuffered so that a
-// short write shows at once.
-FILE* create_beside(const std::string& target, std::string& temp) {
-    for (int i = 0; i < 100; ++i) {
-        temp = target + ".new" + (i ? std::to_string(i) : "");
-        if (FILE* f = std::fopen(temp.c_str(), "wbx")) {
-            std::setvbuf(f, nullptr, _IONBF, 0);
-            return f;
-        }
-        if (errno != EEXIST) break;
-    }
-    return nullptr;
-}
-
-// The new file takes the old one's place (and its permissions).
-bool replace_file(const std::string& temp, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-    return std::rename(temp.c_str(), target.c_str()) == 0;
+    return {};
 }
 
 }  // namespace
@@ -409,7 +386,13 @@ int db_open(std::string_view name) {
     }
     char base[9];
     const std::string file = database_file(name, base);
-    FILE* f = dos_fopen(file, "r+b");
+    // A read-only model opens for reading; its opening stamp then cannot be
+    // written, which is a warning only.
+    if (!dos_is_regular_file(file)) {
+        err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
+        return 1;
+    }
+    FILE* f = dos_fopen(file, dos_read_only(file) ? "rb" : "r+b");
     if (!f) {
         err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
         return 1;
@@ -432,13 +415,6 @@ int db_open(std::string_view name) {
 void db_save(std::string_view name, bool rename) {
     char base[9];
     const std::string file = database_file(name, base);
-    const std::string target = dos_resolve(file);
-    std::string temp;
-    FILE* f = create_beside(target, temp);
-    if (!f) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        return;
-    }
     const std::string today = date_text(dos_getdate());
     const DosTime now = dos_gettime();
 
@@ -457,20 +433,21 @@ void db_save(std::string_view name, bool rename) {
     }
     account_time(global, now);
 
-    bool saved = write_model(f, global);
-    if (std::fclose(f) != 0 && saved) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        saved = false;
-    }
-    if (saved && !replace_file(temp, target)) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        saved = false;
-    }
-    if (!saved) {
-        std::remove(temp.c_str());
+    // Unbuffered, so a short write shows at the record that did not fit.
+    std::string failure;
+    const WriteResult result = dos_write_beside(file, [&](FILE* f) {
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        failure = write_model(f, global);
+        return failure.empty();
+    });
+    if (result == WriteResult::Written) {
+        std::memcpy(model().global, global, kGlobalRecordSize);
         return;
     }
-    std::memcpy(model().global, global, kGlobalRecordSize);
+    if (!failure.empty())
+        err_box("%s", failure.c_str());
+    else
+        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
 }
 
 // ---- a new model ------------------------------------------------------------

@@ -317,8 +317,17 @@ int find_point_line(const char* name) {
 
 // ---- names ----------------------------------------------------------------
 
+bool model_name_fits(std::string_view name) {
+    const size_t end = name.find_last_not_of(' ');
+    if (end == std::string_view::npos) return true;
+    name = name.substr(0, end + 1);
+    const size_t folder = name.find_last_of("\\:/");
+    const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
+    return name.size() - start <= kBaseNameLength;
+}
+
 void getnam(char* dest, char* path) {
-    constexpr size_t kBaseLength = 8;
+    constexpr size_t kBaseLength = kBaseNameLength;
     size_t len = std::strlen(path);
     while (len > 0 && path[len - 1] == ' ') path[--len] = '\0';
     size_t start = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "db/model.h"
 
@@ -92,5 +93,11 @@ int find_point_line(const char* name);
 // and NUL, 9 bytes). Trailing blanks are removed from path in place, and a
 // base name longer than 8 characters is cut to 8 in path as well.
 void getnam(char* dest, char* path);
+
+// Model files are named by at most 8 characters: true when the base name of
+// `name` (after its folders, without trailing blanks) fits, so that the file
+// opened or written is the one the user named.
+constexpr size_t kBaseNameLength = 8;
+bool model_name_fits(std::string_view name);
 
 }  // namespace ravo

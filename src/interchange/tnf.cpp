@@ -105,8 +105,9 @@ std::string tnf_comment_text(std::string_view line) {
     return std::string(line.substr(std::min(pos, line.size())));
 }
 
-bool tnf_read_line(FILE* file, char* buffer) {
+bool tnf_read_line(FILE* file, char* buffer, bool* cut) {
     int length = 0;
+    bool longer = false;
     int c = std::getc(file);
     if (c == EOF) return false;
     for (;; c = std::getc(file)) {
@@ -116,17 +117,13 @@ bool tnf_read_line(FILE* file, char* buffer) {
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
-        buffer[length++] = static_cast<char>(c);
-        if (length < kTnfLineMax) continue;
-        // A full line: its line break, if it comes next, still belongs to it;
-        // anything else starts the next line.
-        long mark = std::ftell(file);
-        int next = std::getc(file);
-        if (next == '\r') next = std::getc(file);
-        if (next != '\n' && next != EOF && mark >= 0) std::fseek(file, mark, SEEK_SET);
-        break;
+        if (length < kTnfLineMax)
+            buffer[length++] = static_cast<char>(c);
+        else
+            longer = true;  // the rest of the line is read past, not kept
     }
     buffer[length] = '\0';
+    if (cut) *cut = longer;
     return true;
 }
 

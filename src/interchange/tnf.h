@@ -52,9 +52,10 @@ std::string tnf_comment_text(std::string_view line);
 
 // Reads the next line of at most kTnfLineMax characters into `buffer` (at
 // least kTnfLineMax + 1 bytes) as a NUL-terminated text without its line end
-// (LF or CR LF); the rest of a longer line comes as the next line, and a NUL
-// byte in the file ends the text early. False at the end of the file.
-bool tnf_read_line(FILE* file, char* buffer);
+// (LF or CR LF); the rest of a longer line is passed over, and `cut` (when
+// given) says whether there was such a rest. A NUL byte in the file ends the
+// text early. False at the end of the file.
+bool tnf_read_line(FILE* file, char* buffer, bool* cut = nullptr);
 
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);

@@ -24,6 +24,7 @@
 #include "tui/message.h"
 #include "tui/msgbox.h"
 #include "tui/paint.h"
+#include "tui/problems.h"
 #include "values/compare.h"
 #include "values/encode.h"
 
@@ -41,6 +42,7 @@ constexpr uint16_t kMsgNoPoint = 15006;
 constexpr uint16_t kMsgUnknown = 15007;
 constexpr uint16_t kMsgListingFull = 15008;
 constexpr uint16_t kMsgModelFull = 15009;
+constexpr uint16_t kMsgLineCut = 15010;
 
 constexpr int kLineBufferSize = 256;
 
@@ -72,6 +74,9 @@ constexpr int kGlobalValues[] = {326, 335, 344, 426, 435, 444, 471, 453};
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
+    explicit Import(const std::string& path) : problems(path) {}
+
+    FileProblems problems;  // the boxes about the file's records
     FILE* file = nullptr;
     char* buffer = nullptr;  // the line being read
     int pass = 0;
@@ -111,7 +116,7 @@ bool rows_available(Import& im, int needed) {
     if (im.model_full) return false;
     if (rows_left() >= needed) return true;
     im.model_full = true;
-    err_box("%s %d", msg_text(kMsgModelFull), im.line_number);
+    im.problems.error("%s %d", msg_text(kMsgModelFull), im.line_number);
     return false;
 }
 
@@ -321,14 +326,14 @@ constexpr PropertyRef kPipeRef = {gcr::kPipeSectionHead, kLineHasPipeSection, kM
 constexpr PropertyRef kMaterialRef = {gcr::kMaterialHead, kLineHasMaterial, kMsgNoMaterial, true};
 constexpr PropertyRef kLoadRef = {gcr::kLoadSetHead, kLineHasLoadSet, kMsgNoLoad, false};
 
-void give_property(LineRow row, const PropertyRef& ref, const std::string& name) {
+void give_property(Import& im, LineRow row, const PropertyRef& ref, const std::string& name) {
     if (blank(name)) return;
     int n = find_named(ref.head, name.c_str());
     if (n == 0) {
         if (ref.named)
-            err_box("%s %s", msg_text(ref.message), tnf_trim(name).c_str());
+            im.problems.error("%s %s", msg_text(ref.message), tnf_trim(name).c_str());
         else
-            err_box("%s", msg_text(ref.message));
+            im.problems.error("%s", msg_text(ref.message));
         return;
     }
     if (ref.flag == kLineHasPipeSection) row.set_pipe_section(n);
@@ -337,7 +342,7 @@ void give_property(LineRow row, const PropertyRef& ref, const std::string& name)
     row.set_flags(row.flags() | ref.flag);
 }
 
-void read_point_line(std::string_view line, bool from) {
+void read_point_line(Import& im, std::string_view line, bool from) {
     uint8_t* p = line_bytes(current_line());
     if (!p) return;
     LineRow row(p);
@@ -354,9 +359,9 @@ void read_point_line(std::string_view line, bool from) {
     store_cell(from ? "" : f[4].text.c_str());
     // The row may have become a bend point line: look at it afresh.
     row = LineRow(line_bytes(current_line()));
-    give_property(row, kPipeRef, f[names].text);
-    give_property(row, kMaterialRef, f[names + 1].text);
-    give_property(row, kLoadRef, f[names + 2].text);
+    give_property(im, row, kPipeRef, f[names].text);
+    give_property(im, row, kMaterialRef, f[names + 1].text);
+    give_property(im, row, kLoadRef, f[names + 2].text);
 
     set_current_column(kColumnName);
     finish_cell();
@@ -389,7 +394,7 @@ void pass2(Import& im, const std::string& keyword, std::string_view line) {
     if (keyword == "COMMENT")
         read_comment(line);
     else
-        read_point_line(line, from);
+        read_point_line(im, line, from);
     if (current_line() < kLineLimit) cursor_down();
 }
 
@@ -722,8 +727,8 @@ void read_element(Import& im, const ElementKeyword& e, std::string_view line) {
     if (n == 0) return;
     const Host host = find_host(head[0].text);
     if (host.line == 0) {
-        err_box("%s %s", msg_text(host.named ? kMsgSlotsFull : kMsgNoPoint),
-                tnf_trim(head[0].text).c_str());
+        im.problems.error("%s %s", msg_text(host.named ? kMsgSlotsFull : kMsgNoPoint),
+                          tnf_trim(head[0].text).c_str());
         db_free(n);
         return;
     }
@@ -751,7 +756,7 @@ void pass3(Import& im, const std::string& keyword, std::string_view line) {
     }
     for (std::string_view other : kOtherRecords)
         if (keyword == other) return;
-    err_box("%s %d: %s", msg_text(kMsgUnknown), im.line_number, std::string(line).c_str());
+    im.problems.error("%s %d: %s", msg_text(kMsgUnknown), im.line_number, std::string(line).c_str());
 }
 
 // ---- passes --------------------------------------------------------------
@@ -763,9 +768,12 @@ void run_pass(Import& im, int pass) {
     im.line_number = 0;
     std::rewind(im.file);
     const bool trace = debug_on(kPassSwitches[pass - 1]);
-    while (tnf_read_line(im.file, im.buffer)) {
+    bool cut = false;
+    while (tnf_read_line(im.file, im.buffer, &cut)) {
+        dos_check_break();  // a long file can be left with Ctrl-C
         ++im.line_number;
         const std::string_view line(im.buffer);
+        if (cut && pass == 1) im.problems.warning("%s %d", msg_text(kMsgLineCut), im.line_number);
         if (trace) note_box("TNF%d %s", pass, im.buffer);
         if (im.model_full) continue;
         const std::string keyword = tnf_keyword(line);
@@ -782,8 +790,10 @@ void tnf_import(std::string_view name) {
     wait_on();
     release_drawing();
     const std::string path = tnf_trim(name) + ".tnf";
-    Import im;
-    im.file = dos_fopen(path, "rb");
+    Import im(path);
+    // Only a regular file is read: a folder, a device or a pipe would give an
+    // empty model, an endless file or an open that never returns.
+    if (dos_is_regular_file(path)) im.file = dos_fopen(path, "rb");
     if (!im.file) {
         err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
         scr_pop();
@@ -804,6 +814,7 @@ void tnf_import(std::string_view name) {
     run_pass(im, 3);
     wait_seconds(2);
     name_points();
+    im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
     traced_free(im.buffer, "tnfin", __LINE__);
     std::fclose(im.file);

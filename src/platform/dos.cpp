@@ -169,6 +169,56 @@ FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
 }
 
+bool dos_is_regular_file(std::string_view name) {
+    struct stat st;
+    return ::stat(dos_resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool dos_read_only(std::string_view name) {
+    const std::string path = dos_resolve(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+WriteResult dos_write_beside(std::string_view target_name, const std::function<bool(FILE*)>& write) {
+    const std::string target = dos_resolve(target_name);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target))) return WriteResult::NotCreated;
+
+    // A hidden name in the target's folder, so the rename stays on one file
+    // system and directory listings never show it.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return WriteResult::NotCreated;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return WriteResult::NotCreated;
+    }
+    bool whole = write(f);
+    whole = std::fflush(f) == 0 && std::ferror(f) == 0 && whole;
+    whole = ::fsync(fd) == 0 && whole;
+    whole = std::fclose(f) == 0 && whole;
+    if (!whole) {
+        ::unlink(temp.c_str());
+        return WriteResult::NotWritten;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return WriteResult::NotReplaced;
+    }
+    return WriteResult::Written;
+}
+
 int dos_findfirst(std::string_view pattern, DosFind& find) {
     find.matches.clear();
     find.next = 0;
@@ -259,6 +309,9 @@ void dos_install_break() {
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
+    // A write past the file-size limit fails as on a full disk (and is
+    // reported) instead of ending the program with the terminal still raw.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void dos_raise_break() { g_break_pending = 1; }

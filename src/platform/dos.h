@@ -27,6 +27,30 @@ bool dos_exists(std::string_view name);
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
+// True for a name that resolves to a regular file (not a folder, a device or
+// a pipe): the only kind of file the readers of outside input open.
+bool dos_is_regular_file(std::string_view name);
+
+// True for an existing file that DOS would call read-only: the user may not
+// write it, or it has no write permission for anyone (which root honours
+// here as DOS honours the read-only attribute).
+bool dos_read_only(std::string_view name);
+
+// How writing a file whole ended.
+enum class WriteResult {
+    Written,      // the new contents are in place
+    NotCreated,   // the target is read-only or nothing can be created beside it
+    NotWritten,   // the writer failed or the data did not all reach the disk
+    NotReplaced,  // complete, but it could not take the old file's place
+};
+
+// Every file the program writes goes through here: `write` fills a new file
+// beside `target` (returning false when it fails), and only a complete file
+// is renamed over the target, keeping the old file's permissions. Whatever
+// the outcome, no temporary file is left behind when this returns, so an
+// error box shown afterwards cannot strand one.
+WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write);
+
 // Find first / next over the current directory. Names longer than 12
 // characters do not fit DOS's 13-byte name area and are never returned.
 struct DosFind {
@@ -72,7 +96,8 @@ void dos_before_wait();
 // ---- Ctrl-Break -----------------------------------------------------------
 
 // SIGINT only sets a flag; the key reader and the wait loops check it and run
-// the emergency exit from ordinary code.
+// the emergency exit from ordinary code. SIGXFSZ is ignored, so a file-size
+// limit makes a write fail instead of ending the program.
 void dos_install_break();
 void dos_raise_break();
 void dos_clear_break();

@@ -80,17 +80,18 @@ for dir in chain_named chain_unnamed; do
     printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$work/$dir/kiln"
     chmod +x "$work/$dir/kiln"
 done
-run chain_named "Q" 'pl;an $(t)'
+run chain_named "Q" 'p;n $(t)'
 expect_status 7
 expect_file out ""
-expect_file kiln.args "1|pl;an \$(t)          |"
+expect_file kiln.args "1|p;n \$(t)            |"
 run chain_unnamed "Q"
 expect_status 7
 expect_file kiln.args "1|                    |"
 
 # A model named on the command line is opened when its .dbs file exists: the
 # opening stamps the file with the base name and the date. A name given with
-# its extension names another file, so nothing is opened.
+# its extension is longer than a model name and is refused, so nothing is
+# opened.
 for dir in model_named model_with_extension; do
     mkdir -p "$work/$dir"
     head -c 3840 /dev/zero >"$work/$dir/plant.dbs"  # an empty model: no data blocks
@@ -101,8 +102,9 @@ expect_status 0
     fail "base name not stamped: $(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs")"
 [ "$(dd if="$work/$cur/plant.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
     fail "date of opening not stamped"
-run model_with_extension "Q" plant.dbs
+run model_with_extension "Esc Q" plant.dbs
 expect_status 0
+expect_line_in err "ravo: error: $(msg 1262): plant.dbs"
 cmp -s "$work/$cur/plant.dbs" <(head -c 3840 /dev/zero) || fail "plant.dbs was opened"
 
 # Without the component library the program leaves straight after start-up.

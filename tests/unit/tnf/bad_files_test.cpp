@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "interchange/tnfin.h"
+#include "tui/problems.h"
 #include "tnf_fixture.h"
 
 namespace ravo {
@@ -66,8 +70,52 @@ TEST_F(TnfBadFiles, OverlongLinesAndTokensAreCut) {
     EXPECT_EQ(row(1).point_name(), "77777");
     EXPECT_EQ(row(1).offset_text(0), "12345678");
     EXPECT_EQ(get_text(model().global, gcr::kTitles[0], gcr::kTitleWidth), std::string(40, 't'));
-    // The rest of the long TITLE line is a line of its own, reported as such.
-    EXPECT_EQ(count(BoxKind::Error, msg(15007) + " 3: tttt"), 1);
+    // The rest of the long TITLE line is left out, with one warning that
+    // gives the file's line number.
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15010) + " 2"});
+}
+
+// A binary file or one enormous line gives a handful of boxes, not one per
+// line or per piece of a line.
+TEST_F(TnfBadFiles, FloodsOfProblemsGiveAFewBoxesAndOneCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t boxes;
+    };
+    std::string binary;
+    std::mt19937 random(99);
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(random() & 0xFF);
+    const Case cases[] = {
+        {"1 MB title", "FROM 1\nTITLE " + std::string(1 << 20, 'x') + "\nTO 2 1\n", 1},
+        {"100 KB of binary bytes", binary, FileProblems::kShown + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        import(c.text);
+        EXPECT_EQ(boxes.boxes.size(), c.boxes);
+        EXPECT_EQ(count(BoxKind::Internal, ""), 0);
+        TearDown();
+    }
+}
+
+// Only a regular file is read: anything else is "cannot open" and the model
+// stays as it was.
+TEST_F(TnfBadFiles, OnlyRegularFilesAreRead) {
+    std::filesystem::create_directory("folder.tnf");
+    std::filesystem::create_symlink("/dev/zero", "zero.tnf");
+    ASSERT_EQ(::mkfifo("pipe.tnf", 0600), 0);
+    import("FROM 1\nTO 2 1\n");
+    ASSERT_EQ(line_count(), 2);
+    for (const char* name : {"folder", "zero", "pipe"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        tnf_import(name);
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15000) + " " + name + ".tnf"});
+        EXPECT_EQ(line_count(), 2);
+        EXPECT_EQ(trimmed(row(2).point_name()), "2");
+    }
 }
 
 TEST_F(TnfBadFiles, MoreThanSixTitlesKeepTheSixAndTheRecordAfterThem) {
@@ -119,10 +167,13 @@ TEST_F(TnfBadFiles, ThousandsOfElementsStopWhenTheModelIsFull) {
     recount();
     EXPECT_GT(get_i16(model().global, gcr::kSupportCount), 700);
 
-    // On one point, the fourth and every later element is refused.
+    // On one point, the fourth and every later element is refused: the
+    // first few refusals get a box, the others one closing count.
     SetUp();
     import("FROM 1\n" + repeated("WEIGHT 1 * 5\n", 3000));
-    EXPECT_EQ(count(BoxKind::Error, msg(15005)), 2997);
+    EXPECT_EQ(count(BoxKind::Error, msg(15005)), FileProblems::kShown);
+    EXPECT_EQ(count(BoxKind::Warning, ""), 1);
+    EXPECT_EQ(count(BoxKind::Warning, msg(1111) + " bad.tnf: " + std::to_string(2997 - FileProblems::kShown)), 1);
     recount();
     EXPECT_EQ(get_i16(model().global, gcr::kWeightCount), 3);
 }
