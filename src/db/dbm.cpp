@@ -6,6 +6,7 @@
 #include "db/bytes.h"
 #include "shell/config.h"
 #include "shell/debug.h"
+#include "shell/program.h"
 #include "tui/message.h"
 #include "tui/msgbox.h"
 #include "values/compare.h"
@@ -321,6 +322,7 @@ bool model_name_fits(std::string_view name) {
     const size_t end = name.find_last_not_of(' ');
     if (end == std::string_view::npos) return true;
     name = name.substr(0, end + 1);
+    if (name.size() > kModelNameLength) return false;
     const size_t folder = name.find_last_of("\\:/");
     const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
     return name.size() - start <= kBaseNameLength;

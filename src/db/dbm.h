@@ -94,9 +94,10 @@ int find_point_line(const char* name);
 // base name longer than 8 characters is cut to 8 in path as well.
 void getnam(char* dest, char* path);
 
-// Model files are named by at most 8 characters: true when the base name of
-// `name` (after its folders, without trailing blanks) fits, so that the file
-// opened or written is the one the user named.
+// Model files are named by at most 8 characters and a model name holds 20:
+// true when `name` (without trailing blanks) fits the model name and its
+// base name (after its folders) fits a file name, so that the file opened or
+// written is the one the user named.
 constexpr size_t kBaseNameLength = 8;
 bool model_name_fits(std::string_view name);
 

@@ -488,6 +488,59 @@ TEST_F(FailedSave, UnwritableFolderLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator{}), 1);
 }
 
+// A model without write permission opens for reading: the opening stamp
+// cannot be written, which is a warning, and the file stays as it was. The
+// superuser is held to the read-only mode as an ordinary user is.
+TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
+    build_model("plant");
+    db_save("plant", true);
+    std::filesystem::permissions("plant.dbs", std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+    const std::vector<uint8_t> old = file_bytes("plant.dbs");
+    for (uid_t user : {0u, 65534u}) {
+        SCOPED_TRACE(user);
+        if (geteuid() != 0 && user == 0) continue;
+        model_reset();
+        boxes.clear();
+        if (user != 0) ASSERT_EQ(seteuid(user), 0);
+        const int opened = db_open("plant");
+        db_save("plant", true);
+        if (user != 0) ASSERT_EQ(seteuid(0), 0);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(line_count(), 3);
+        EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                                     "Can't write global control record 0 1024 (disk full?)",
+                                     std::string(msg_text(1050)) + " plant.dbs"}));
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Warning);
+        EXPECT_EQ(file_bytes("plant.dbs"), old);
+    }
+}
+
+// The box of a failed save may be the last thing the program shows (it can
+// be ended while the box waits): the half-written file is gone by then.
+TEST_F(FailedSave, NoHalfWrittenFileWhileTheBoxIsUp) {
+    build_model("plant");
+    db_save("plant", true);
+    std::vector<std::string> at_box;
+    set_box_observer([&](const Box&) {
+        for (const auto& e : std::filesystem::directory_iterator(".")) at_box.push_back(e.path().filename());
+    });
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 3000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    db_save("plant", true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    set_box_observer({});
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(at_box, std::vector<std::string>{"plant.dbs"});
+}
+
 // A file size limit stands for a full disk; it binds every user.
 TEST_F(FailedSave, ShortWriteLeavesTheOldFileWholeAndTheStampsAlone) {
     build_model("plant");
