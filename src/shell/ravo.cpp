@@ -161,11 +161,12 @@ void close_files() {
     close_files();
     cur_set(0, 0);
 
-    // The sibling program takes over, named by the looked-up "kiln" path,
-    // with the model name as its one argument; a Linux build of it carries
-    // no ".exe".
-    const std::string sibling_dos = product_file("kiln.exe");
-    const std::string sibling = product_file("kiln");
+    // The sibling program takes over, with the model name as its one
+    // argument; a Linux build of it carries no ".exe". It is taken from the
+    // program directory only: a model folder from someone else must not be
+    // able to run a program of its own in its place.
+    const std::string sibling_dos = program_directory() + "kiln.exe";
+    const std::string sibling = program_directory() + "kiln";
     display_close();
     dos_exec_replace(sibling_dos, sibling, model_name());
     dos_exec_replace(sibling, sibling, model_name());

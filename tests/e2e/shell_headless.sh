@@ -73,20 +73,36 @@ run bad_switch "Esc Q" -nosuch
 expect_status 0
 expect_line_in err "ravo: error: $(msg 12301) - -nosuch"
 
-# Quit starts the sibling program in place of ravo, with the model name
-# blank-padded to 20 characters as its one argument (never through a shell).
-for dir in chain_named chain_unnamed; do
+# Quit starts the sibling program of the program directory in place of
+# ravo, with the model name blank-padded to 20 characters as its one
+# argument (never through a shell). A kiln in the current directory is
+# never run.
+installed=$work/installed
+mkdir -p "$installed"
+cp "$ravo" "$installed/ravo"
+for f in ravo.msg flexaris.cnf flexaris.lib flexaris.hlp flexaris.ndx; do
+    cp "$(dirname "$ravo")/$f" "$installed/"
+done
+printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$installed/kiln"
+chmod +x "$installed/kiln"
+for dir in chain_named chain_unnamed chain_none; do
     mkdir -p "$work/$dir"
-    printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$work/$dir/kiln"
+    printf '#!/bin/sh\necho planted >planted.ran\n' >"$work/$dir/kiln"
     chmod +x "$work/$dir/kiln"
 done
-run chain_named "Q" 'p;n $(t)'
+program=$installed/ravo run chain_named "Q" 'p;n $(t)'
 expect_status 7
 expect_file out ""
 expect_file kiln.args "1|p;n \$(t)            |"
-run chain_unnamed "Q"
+program=$installed/ravo run chain_unnamed "Q"
 expect_status 7
 expect_file kiln.args "1|                    |"
+[ -e "$work/chain_unnamed/planted.ran" ] && fail "the kiln of the current directory ran"
+# Without a sibling in the program directory the program signs off.
+run chain_none "Q"
+expect_status 0
+expect_file out "$sign_off"
+[ -e "$work/$cur/planted.ran" ] && fail "the kiln of the current directory ran"
 
 # A model named on the command line is opened when its .dbs file exists: the
 # opening stamps the file with the base name and the date. A name given with
