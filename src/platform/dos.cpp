@@ -95,6 +95,9 @@ bool wildcard_match(std::string_view pat, std::string_view name) {
 long long parse_fixed_time(const char* text, bool& ok) {
     int y, mo, d, h, mi, s, hs = 0;
     ok = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs) >= 6;
+    // A setting outside the calendar is no fixed time: the clock stays real.
+    ok = ok && y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 &&
+         h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59 && hs >= 0 && hs <= 99;
     if (!ok) return 0;
     struct tm t {};
     t.tm_year = y - 1900;
@@ -120,8 +123,14 @@ long long now_hundredths() {
     return (centis + static_cast<long long>(local.tm_gmtoff) * 100) + c.advanced;
 }
 
+// Hundredths before 1970 are negative: seconds and the hundredths within a
+// second are taken rounding down, so the hundredths stay 0 to 99.
+long long whole_seconds(long long hundredths) {
+    return hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+}
+
 struct tm broken_down(long long hundredths) {
-    time_t secs = static_cast<time_t>(hundredths / 100);
+    time_t secs = static_cast<time_t>(whole_seconds(hundredths));
     struct tm t {};
     ::gmtime_r(&secs, &t);
     return t;
@@ -271,7 +280,7 @@ DosDate dos_getdate() {
 DosTime dos_gettime() {
     long long h = now_hundredths();
     struct tm t = broken_down(h);
-    return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h % 100)};
+    return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h - whole_seconds(h) * 100)};
 }
 
 void dos_idle_tick() {

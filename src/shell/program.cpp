@@ -1,7 +1,5 @@
 #include "shell/program.h"
 
-#include <cstdio>
-
 #include "platform/dos.h"
 
 namespace ravo {
@@ -13,24 +11,12 @@ long hundredths_of(const DosTime& t) {
     return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
 }
 
-// A time as the DOS programs of the product write it: "%2d:%2d:%2d.%2d" with
-// the blanks turned into zeros.
-std::string time_text(long hundredths) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2ld:%2ld:%2ld.%2ld", hundredths / 360000,
-                  hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100);
-    std::string result(text);
-    for (char& c : result)
-        if (c == ' ') c = '0';
-    return result;
-}
-
-// The time from start to now as a time text; a wait that runs past midnight
-// keeps counting.
-std::string elapsed_time_text(const DosTime& start, const DosTime& now) {
-    long elapsed = hundredths_of(now) - hundredths_of(start);
-    if (elapsed < 0) elapsed += kHundredthsPerDay;
-    return time_text(elapsed);
+// The clock's step from one reading to the next; a step past midnight
+// carries into the next day.
+long step_between(const DosTime& before, const DosTime& after) {
+    long step = hundredths_of(after) - hundredths_of(before);
+    if (step < 0) step += kHundredthsPerDay;
+    return step;
 }
 
 }  // namespace
@@ -55,16 +41,17 @@ std::string model_name_trimmed() {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// The time waited is summed reading by reading, so a wait of a day or more
+// ends as well: the time of day alone comes round again every 24 hours.
 void wait_seconds(double t) {
     dos_before_wait();
-    const DosTime start = dos_gettime();
-    for (;;) {
-        std::string elapsed = elapsed_time_text(start, dos_gettime());
-        int hours = 0, minutes = 0;
-        float seconds = 0;
-        std::sscanf(elapsed.c_str(), "%d:%d:%f", &hours, &minutes, &seconds);
-        if ((hours * 60.0 + minutes) * 60.0 + seconds >= t) return;
+    DosTime last = dos_gettime();
+    long waited = 0;
+    while (waited < t * 100.0) {
         dos_idle_tick();
+        const DosTime now = dos_gettime();
+        waited += step_between(last, now);
+        last = now;
     }
 }
 

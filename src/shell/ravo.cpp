@@ -173,35 +173,6 @@ void close_files() {
     sign_off(0);
 }
 
-// "-x" and DOS's "/x" are switches; an absolute path such as
-// "/srv/models/plant" holds a further "/" and names a model.
-bool is_switch(std::string_view word) {
-    if (word.starts_with("-")) return true;
-    return word.starts_with("/") && word.find('/', 1) == std::string_view::npos;
-}
-
-// The command-line words from the second on: switches go to the switch
-// interpreter, any other word names the model.
-void command_line(int argc, char** argv) {
-    close_trace_stream();
-    put_u16(model().screen, scr::kLastColumn, kLastColumnDefault);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
-        if (word.starts_with("--") || asks_for_help(word)) continue;
-        if (is_switch(word)) {
-            apply_switch(argv[i]);
-            continue;
-        }
-        if (!model_name_fits(word)) {
-            err_box("%s: %s", msg_text(kMsgNameTooLong), argv[i]);
-            continue;
-        }
-        set_model_name(word);
-        std::string path(word);
-        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
-    }
-}
-
 void title_text(int row, int column, std::string_view text) {
     scr_puts(row, column, std::string(text).c_str(), screen_layout().work);
 }
@@ -304,7 +275,36 @@ void start_up(int argc, char** argv) {
     if (!lib_open()) normal_exit();
 }
 
+// "-x" and DOS's "/x" are switches; an absolute path such as
+// "/srv/models/plant" holds a further "/" and names a model.
+bool is_switch(std::string_view word) {
+    if (word.starts_with("-")) return true;
+    return word.starts_with("/") && word.find('/', 1) == std::string_view::npos;
+}
+
 }  // namespace
+
+// The command-line words from the second on: switches go to the switch
+// interpreter, any other word names the model.
+void command_line(int argc, char** argv) {
+    close_trace_stream();
+    put_u16(model().screen, scr::kLastColumn, kLastColumnDefault);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word.starts_with("--") || asks_for_help(word)) continue;
+        if (is_switch(word)) {
+            apply_switch(argv[i]);
+            continue;
+        }
+        if (!model_name_fits(word)) {
+            err_box("%s: %s", msg_text(kMsgNameTooLong), argv[i]);
+            continue;
+        }
+        set_model_name(word);
+        std::string path(word);
+        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
+    }
+}
 
 int ravo_main(int argc, char** argv) {
     if (int status = platform_options(argc, argv); status >= 0) return status;
