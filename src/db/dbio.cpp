@@ -283,6 +283,40 @@ std::string check_list(const Image& image, const char* what, int head, int link,
     return {};
 }
 
+bool is_line_kind(int kind) {
+    return kind == kCommentLine || kind == kPointLine || kind == kBendPointLine;
+}
+
+// The kinds of row a line can carry as an attached element.
+bool is_element_kind(int kind) {
+    return (kind >= kAnchorRow && kind <= kCutRow) || (kind >= kValveRow && kind <= kPipeSupportRow) ||
+           (kind >= kTimeHistoryRow && kind <= kSpectrumRow);
+}
+
+// A line's row holds a line, and what it carries are elements inside the
+// allocated rows; the problem, or "".
+std::string check_line_row(const Image& image, int line, int n) {
+    char text[128];
+    const uint8_t* row = image.row(n);
+    if (!is_line_kind(row[0])) {
+        std::snprintf(text, sizeof text, "line %d refers to row %d, which holds no line (kind %d)",
+                      line, n, row[0]);
+        return text;
+    }
+    if (row[0] == kCommentLine) return {};
+    const LineRow view(const_cast<uint8_t*>(row));
+    for (int slot = 0; slot < 3; ++slot) {
+        const int element = view.attached(slot);
+        if (element == 0) continue;
+        if (element < 0 || element > image.rows() || !is_element_kind(image.row(element)[0])) {
+            std::snprintf(text, sizeof text, "line %d carries row %d, which holds no element",
+                          line, element);
+            return text;
+        }
+    }
+    return {};
+}
+
 // Everything the record manager relies on: counts within the tables, and
 // every line and list inside the allocated rows.
 bool check_image(const Image& image, const std::string& file) {
@@ -301,6 +335,11 @@ bool check_image(const Image& image, const std::string& file) {
         const int n = get_i16(image.screen, scr::line_entry(line));
         if (n < 0 || n > rows) {
             damaged(file, "line %d refers to row %d of %d", line, n, rows);
+            return false;
+        }
+        if (n == 0) continue;
+        if (const std::string problem = check_line_row(image, line, n); !problem.empty()) {
+            damaged(file, "%s", problem.c_str());
             return false;
         }
     }

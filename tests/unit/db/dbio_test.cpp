@@ -429,6 +429,16 @@ TEST_F(Damaged, RefusedWithAClearMessageAndTheModelKept) {
          damaged + "the support list runs in a loop"},
         {"kind list outside", [](auto& f) { put_i16(f.data(), 656, 500); },
          damaged + "the valve list refers to row 500 of 32"},
+        // What the listing and the exports rely on: lines hold lines and
+        // carry elements.
+        {"line on a support row", [](auto& f) { put_i16(f.data(), 1024 + 54 + 2, 4); },
+         damaged + "line 1 refers to row 4, which holds no line (kind 12)"},
+        {"line on a free row", [](auto& f) { put_i16(f.data(), 1024 + 54 + 2, 10); },
+         damaged + "line 1 refers to row 10, which holds no line (kind 127)"},
+        {"element is a material", [](auto& f) { put_i16(row_in(f, 2), 58, 5); },
+         damaged + "line 2 carries row 5, which holds no element"},
+        {"element outside", [](auto& f) { put_i16(row_in(f, 3), 62, 40); },
+         damaged + "line 3 carries row 40, which holds no element"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = good;
