@@ -13,15 +13,15 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "fuzz_support.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "interchange/tnfout.h"
 #include "platform/video.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/paint.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "values/encode.h"
 
 using namespace ravo;
 
@@ -54,7 +54,7 @@ void use_model() {
     watch_boxes();
     fuzz::open_repeating_keyboard(key::Escape);
     repaint_listing(1, 0);
-    char label[8];
+    std::string label;
     for (int n = 1; n <= rows_allocated(); ++n) row_label(n, label);
     tnf_export();
     display_close();

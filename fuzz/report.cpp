@@ -7,12 +7,12 @@
 
 #include "fuzz_support.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tools/utility.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 using namespace ravo;
 

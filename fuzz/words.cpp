@@ -13,13 +13,13 @@
 #include "db/dbio.h"
 #include "fuzz_support.h"
 #include "platform/printer.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
 #include "shell/ravo.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 using namespace ravo;
 
@@ -38,10 +38,11 @@ std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
     return lines;
 }
 
-// Files named by the input stay in the scratch folder: "/" after the first
-// character becomes "_". A printer command ("|...") is never run.
-std::string kept_here(std::string word) {
-    for (size_t i = 1; i < word.size(); ++i)
+// Files named by the input stay in the scratch folder: a word keeps a "/"
+// only as its first character (a DOS switch, or a model name that no file
+// is opened by), every other "/" becomes "_".
+std::string kept_here(std::string word, size_t from = 1) {
+    for (size_t i = from; i < word.size(); ++i)
         if (word[i] == '/') word[i] = '_';
     return word;
 }
@@ -60,7 +61,8 @@ void check_clock(const std::string& setting) {
 
 void check_printer(const std::string& setting) {
     if (setting.empty() || setting[0] == '|') return;
-    setenv("RAVO_LPT1", kept_here(setting).c_str(), 1);
+    // A printer file gets no "/" at all; a printer command ("|...") is never run.
+    setenv("RAVO_LPT1", kept_here(setting, 0).c_str(), 1);
     if (printer_open(1) == 0) {
         printer_write("line\n", 5);
         printer_close();

@@ -37,6 +37,22 @@ add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.
   COMMENT "Generating flexaris.hlp and flexaris.ndx")
 list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
 
+# The screen fonts SYSTEMnn.FNT: the kit's glyphs fitted to character cells
+# (width, height) of the common screen sizes; 48 serves the 1280-pixel screens.
+ravo_generator(genfont)
+target_sources(genfont PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/kit_font.cpp)
+target_include_directories(genfont PRIVATE ${CMAKE_SOURCE_DIR}/src)
+foreach(font "8;8;8" "14;8;14" "16;8;16" "19;8;19" "48;16;30")
+  list(GET font 0 number)
+  list(GET font 1 width)
+  list(GET font 2 height)
+  add_custom_command(OUTPUT ${RAVO_OUT_DIR}/SYSTEM${number}.FNT
+    COMMAND genfont ${RAVO_OUT_DIR}/SYSTEM${number}.FNT ${width} ${height}
+    DEPENDS genfont
+    COMMENT "Generating SYSTEM${number}.FNT")
+  list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/SYSTEM${number}.FNT)
+endforeach()
+
 # The sample configuration, copied as it is.
 add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.cnf
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/flexaris.cnf ${RAVO_OUT_DIR}/flexaris.cnf

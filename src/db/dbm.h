@@ -38,8 +38,6 @@ void db_free(int n);
 // Releases every block; the model then has no rows.
 void db_reset();
 
-void copy_row(int dest, int src);
-
 // A zero-filled block of the model, or nullptr when memory has run out.
 // Every block of the model comes from here.
 std::unique_ptr<uint8_t[]> new_block();
@@ -89,16 +87,21 @@ int find_point_line(const char* name);
 
 // ---- names ----------------------------------------------------------------
 
-// Writes the model base name of `path` into dest (8 characters blank-padded
-// and NUL, 9 bytes). Trailing blanks are removed from path in place, and a
-// base name longer than 8 characters is cut to 8 in path as well.
-void getnam(char* dest, char* path);
+constexpr size_t kBaseNameLength = 8;
+
+// The model base name of `path`: kBaseNameLength characters, blank-padded.
+// Trailing blanks are removed from path, and a base name longer than
+// kBaseNameLength characters is cut to that length in path as well.
+std::string getnam(std::string& path);
+
+// Writes a base name into the global control record's base name field
+// (the name and NUL).
+void set_base_name(std::string_view base);
 
 // Model files are named by at most 8 characters and a model name holds 20:
 // true when `name` (without trailing blanks) fits the model name and its
 // base name (after its folders) fits a file name, so that the file opened or
 // written is the one the user named.
-constexpr size_t kBaseNameLength = 8;
 bool model_name_fits(std::string_view name);
 
 }  // namespace ravo

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "values/bytes.h"
 
 namespace ravo {
 
@@ -62,6 +66,79 @@ constexpr float kZUpView[9] = {-0.70711f, 0.70711f,  0.0f,     //
                                -0.40825f, -0.40825f, 0.8165f,  //
                                0.57735f,  0.57735f,  0.57735f};
 }  // namespace grec
+
+
+// Drawing items: colour, shown, size text (3 characters and NUL).
+constexpr int kItemSizeTextWidth = 4;
+constexpr int kItemPoints = 0;
+constexpr int kItemAxis = 22;
+constexpr int kItemNames = 24;
+constexpr int kItemPipes = 25;
+constexpr int kItemDimensions = 29;
+
+// A view over the 512-byte settings block of a model (or the template): the
+// adapter fields and the graphic record's fields by name.
+class GraphicSettings {
+public:
+    explicit GraphicSettings(uint8_t* block) : p_(block) {}
+    uint8_t* bytes() const { return p_; }
+    uint8_t* record() const { return p_ + gset::kRecord; }
+
+    std::string adapter_marker() const { return get_text(p_, gset::kAdapterMarker, gset::kMarkerWidth); }
+    void set_adapter_marker(std::string_view t) { put_text(p_, gset::kAdapterMarker, gset::kMarkerWidth, t); }
+    int adapter_word() const { return get_i16(p_, gset::kAdapterWord); }
+    void set_adapter_word(int v) { put_i16(p_, gset::kAdapterWord, v); }
+    int largest_x() const { return get_i16(p_, gset::kLargestX); }
+    void set_largest_x(int v) { put_i16(p_, gset::kLargestX, v); }
+    int largest_y() const { return get_i16(p_, gset::kLargestY); }
+    void set_largest_y(int v) { put_i16(p_, gset::kLargestY, v); }
+    int colour_count() const { return get_i16(p_, gset::kColourCount); }
+    void set_colour_count(int v) { put_i16(p_, gset::kColourCount, v); }
+
+    int word(int off) const { return get_i16(record(), off); }
+    void set_word(int off, int v) { put_i16(record(), off, v); }
+    float real(int off) const { return get_f32(record(), off); }
+    void set_real(int off, float v) { put_f32(record(), off, v); }
+    // Element i of a field of several reals.
+    float real(int off, int i) const { return real(off + 4 * i); }
+    void set_real(int off, int i, float v) { set_real(off + 4 * i, v); }
+
+    int draw_colour() const { return word(grec::kDrawColour); }
+    void set_draw_colour(int c) { set_word(grec::kDrawColour, c); }
+    int label_colour() const { return word(grec::kLabelColour); }
+    void set_label_colour(int c) { set_word(grec::kLabelColour, c); }
+    int first_point() const { return word(grec::kFirstPoint); }
+    void set_first_point(int n) { set_word(grec::kFirstPoint, n); }
+    int last_point() const { return word(grec::kLastPoint); }
+    void set_last_point(int n) { set_word(grec::kLastPoint, n); }
+    int triad_position() const { return word(grec::kTriadPosition); }
+    void set_triad_position(int n) { set_word(grec::kTriadPosition, n); }
+    int preset_view() const { return word(grec::kPresetView); }
+    void set_preset_view(int n) { set_word(grec::kPresetView, n); }
+    float matrix(int i) const { return real(grec::kViewMatrix, i); }  // row-major, 0 … 8
+    void set_matrix(int i, float v) { set_real(grec::kViewMatrix, i, v); }
+    float marker_size() const { return real(grec::kMarkerSize); }
+    void set_marker_size(float v) { set_real(grec::kMarkerSize, v); }
+    int roll_flag() const { return record()[grec::kRollFlag]; }
+    void set_roll_flag(int f) { record()[grec::kRollFlag] = static_cast<uint8_t>(f); }
+    int zoom_flag() const { return word(grec::kZoomFlag); }
+    void set_zoom_flag(int f) { set_word(grec::kZoomFlag, f); }
+    int perspective() const { return word(grec::kPerspective); }
+    void set_perspective(int f) { set_word(grec::kPerspective, f); }
+    float eye_offset() const { return real(grec::kEyeOffset); }
+    void set_eye_offset(float v) { set_real(grec::kEyeOffset, v); }
+
+    // Drawing item i (0 … 32).
+    int item_colour(int i) const { return record()[item(i)]; }
+    void set_item_colour(int i, int c) { record()[item(i)] = static_cast<uint8_t>(c); }
+    int item_shown(int i) const { return record()[item(i) + 1]; }
+    void set_item_shown(int i, int v) { record()[item(i) + 1] = static_cast<uint8_t>(v); }
+    std::string item_size_text(int i) const { return get_text(record(), item(i) + 2, kItemSizeTextWidth); }
+
+private:
+    static size_t item(int i) { return static_cast<size_t>(grec::kItems + grec::kItemSize * i); }
+    uint8_t* p_;
+};
 
 // The template of the 512-byte settings block that a new model copies.
 uint8_t* graphic_template();

@@ -1,6 +1,7 @@
 #include "interchange/tnf.h"
 
 #include <algorithm>
+#include <span>
 #include <cctype>
 
 namespace ravo {
@@ -105,8 +106,10 @@ std::string tnf_comment_text(std::string_view line) {
     return std::string(line.substr(std::min(pos, line.size())));
 }
 
-bool tnf_read_line(FILE* file, char* buffer, bool* cut) {
-    int length = 0;
+bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
+    if (buffer.size() < 2) return false;
+    const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
+    size_t length = 0;
     bool longer = false;
     int c = std::getc(file);
     if (c == EOF) return false;
@@ -117,7 +120,7 @@ bool tnf_read_line(FILE* file, char* buffer, bool* cut) {
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
-        if (length < kTnfLineMax)
+        if (length < most)
             buffer[length++] = static_cast<char>(c);
         else
             longer = true;  // the rest of the line is read past, not kept

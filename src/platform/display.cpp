@@ -9,8 +9,8 @@
 
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "platform/kit.h"
 #include "platform/video.h"
-#include "tui/msgbox.h"
 
 namespace ravo {
 namespace {
@@ -32,7 +32,9 @@ DisplayState& display() {
     return state;
 }
 
-Frame current_frame() { return Frame{video_page(), video_cursor_row(), video_cursor_column()}; }
+Frame current_frame() {
+    return Frame{video_page(), video_cursor_row(), video_cursor_column(), kit_graphics_shown()};
+}
 
 bool want_headless() {
     if (const char* choice = std::getenv("RAVO_DISPLAY")) {
@@ -51,10 +53,7 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
     d.headless = headless;
     d.keys.clear();
     dos_set_before_wait(display_present);
-    if (headless) {
-        dos_set_virtual_clock(true);
-        set_box_observer([](const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); });
-    }
+    if (headless) dos_set_virtual_clock(true);
     if (!d.close_at_exit) {
         std::atexit(display_close);
         d.close_at_exit = true;
@@ -75,7 +74,6 @@ void display_close() {
     d.backend->close();
     d.backend.reset();
     dos_set_before_wait(nullptr);
-    if (d.headless) set_box_observer(nullptr);
 }
 
 bool display_is_open() { return display().backend != nullptr; }

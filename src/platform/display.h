@@ -69,6 +69,11 @@ struct PointerState {
     int y = 0;
     int buttons = 0;
     bool known = false;  // the pointer has reported at least once
+    // While the graphics page is shown: the page pixel under the pointer
+    // (bottom-left origin), when the display knows it.
+    bool on_page = false;
+    int page_x = 0;
+    int page_y = 0;
 };
 PointerState display_pointer();
 

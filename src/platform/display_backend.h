@@ -10,12 +10,13 @@
 
 namespace ravo {
 
-// What is presented: the text page and the hardware cursor. A graphics page
-// joins the frame when the graphics screen gets presented.
+// What is presented: the text page and the hardware cursor, or the kit's
+// graphics page while it is selected.
 struct Frame {
     const uint8_t* text = nullptr;
     int cursor_row = 0;
     int cursor_column = 0;
+    bool graphics = false;
 };
 
 struct InputEvent {

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display_backend.h"
+#include "platform/graphics_dump.h"
 #include "platform/video.h"
 
 namespace ravo {
@@ -28,15 +29,16 @@ namespace {
 class HeadlessBackend final : public DisplayBackend {
 public:
     explicit HeadlessBackend(FILE* script) : script_(script) {
-        if (const char* prefix = std::getenv("RAVO_SCREEN")) screen_file_ = std::string(prefix) + ".txt";
+        if (const char* prefix = std::getenv("RAVO_SCREEN")) prefix_ = prefix;
     }
 
     void present(const Frame&) override {}
 
     void key_wait(const Frame& frame) override {
-        if (screen_file_.empty() || !frame.text) return;
-        if (FILE* f = std::fopen(screen_file_.c_str(), "w")) {
-            std::string text = screen_text(frame.text);
+        if (prefix_.empty() || !frame.text) return;
+        if (frame.graphics) graphics_write_png(prefix_ + ".png");
+        if (FILE* f = std::fopen((prefix_ + ".txt").c_str(), "w")) {
+            std::string text = frame.graphics ? graphics_screen_text() : screen_text(frame.text);
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
         }
@@ -56,7 +58,7 @@ public:
 
 private:
     FILE* script_;
-    std::string screen_file_;
+    std::string prefix_;  // RAVO_SCREEN: where the screens go
 };
 
 }  // namespace

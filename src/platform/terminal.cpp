@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "platform/term_graphics.h"
 
 namespace ravo {
 
@@ -380,6 +381,7 @@ TermSignals g_term;
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kEscapeTimeoutMs = 100;
+constexpr int kCapsTimeoutMs = 300;  // a terminal that does not answer the query
 constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void write_all(const char* data, size_t size) {
@@ -463,6 +465,7 @@ public:
         install(SIGCONT, on_continue);
         install(SIGWINCH, on_resize);
         take_terminal();
+        caps_ = term_caps_query(kIn, kOut, kCapsTimeoutMs, input_);
         measure();
     }
     ~TerminalBackend() override { close(); }
@@ -476,7 +479,11 @@ public:
             return;
         }
         std::string out;
-        term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, mode_, out);
+        if (frame.graphics != graphics_shown_) switch_page(frame.graphics);
+        if (frame.graphics)
+            graphics_.frame(caps_, cols_, rows_, mode_, out);
+        else
+            term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, mode_, out);
         if (!out.empty()) write_all(out.data(), out.size());
     }
 
@@ -533,6 +540,7 @@ public:
     void retake() override {
         take_terminal();
         shown_.valid = false;
+        graphics_.invalidate();
         present(last_);
     }
 
@@ -552,7 +560,23 @@ private:
         if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
             rows_ = ws.ws_row;
             cols_ = ws.ws_col;
+            if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {  // follows resizes, unlike the start-up reply
+                caps_.area_width = ws.ws_xpixel;
+                caps_.area_height = ws.ws_ypixel;
+                caps_.cell_width = ws.ws_xpixel / ws.ws_col;
+                caps_.cell_height = ws.ws_ypixel / std::max<int>(ws.ws_row, 1);
+            }
         }
+    }
+
+    // Either page is drawn whole on a cleared screen, so the text page comes
+    // back exactly as it was.
+    void switch_page(bool graphics) {
+        graphics_shown_ = graphics;
+        graphics_.invalidate();
+        shown_.valid = false;
+        shown_.cursor_visible = -1;
+        pointer_.on_page = false;
     }
     bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
 
@@ -576,6 +600,7 @@ private:
         measure();
         small_shown_ = false;
         shown_.valid = false;
+        graphics_.invalidate();
         if (last_.text) present(last_);
     }
 
@@ -618,6 +643,7 @@ private:
             break;
         case TermEvent::Kind::Mouse:
             term_pointer_apply(pointer_, t);
+            if (graphics_shown_) graphics_.map_pointer(pointer_, t.column, t.row);
             event.kind = InputEvent::Kind::Pointer;
             break;
         case TermEvent::Kind::Break:
@@ -637,6 +663,9 @@ private:
 
     ColourMode mode_ = ColourMode::Palette16;
     TermShown shown_;
+    TermCaps caps_;
+    TermGraphics graphics_;
+    bool graphics_shown_ = false;
     Frame last_;
     PointerState pointer_;
     std::string input_;

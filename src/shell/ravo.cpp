@@ -6,20 +6,24 @@
 #include <string>
 #include <string_view>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "graphics/grafsub.h"
+#include "graphics/graphic.h"
+#include "graphics/plot.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "shell/switches.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
 #include "tools/config.h"
 #include "tools/file.h"
 #include "tools/utility.h"
@@ -28,9 +32,9 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 #include "tui/paint.h"
 #include "tui/tutor.h"
 
@@ -38,7 +42,6 @@ namespace ravo {
 namespace {
 
 // Message numbers of the shell.
-constexpr uint16_t kMsgNotAvailable = 12305;  // a command still to come
 constexpr uint16_t kMsgNotice = 12302;        // the title's three notice lines
 constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column headings
 constexpr uint16_t kMsgTitleLine = 16114;
@@ -137,6 +140,7 @@ std::string sign_off_line() {
 // Ctrl-Break, Ctrl-C or the end of a headless run's input: leave at once,
 // without saving the model and without starting the sibling program.
 [[noreturn]] void emergency_exit(int status) {
+    leave_graphics();
     mouse_stop();
     wcloseall();
     sign_off(status);
@@ -155,6 +159,7 @@ void close_files() {
 
 [[noreturn]] void normal_exit() {
     if (lib_is_open()) lib_close();
+    free_drawing_tables();
     mouse_stop();
     wcloseall();
     scr_clear();
@@ -207,8 +212,7 @@ void config_entry() {
 }
 void utility_entry() { utility_menu(chosen_pulldown()); }
 
-// A command that is still to come says so.
-void command_not_available() { note_box("%s", msg_text(kMsgNotAvailable)); }
+void graphic_entry() { graphic_command(); }
 
 void quit_command() { shell().quit = true; }
 
@@ -220,7 +224,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {'E', export_entry},           // Export submenu
     {'I', import_entry},           // Import submenu
-    {'G', command_not_available},  // the graphic command
+    {'G', graphic_entry},          // the graphic command
     {'F', file_entry},             // File menu
     {'C', config_entry},           // Config menu
     {'U', utility_entry},          // Utility menu
@@ -259,6 +263,7 @@ void start_up(int argc, char** argv) {
     msg_open("ravo.msg");
     read_config();
     command_line(argc, argv);
+    apply_configured_adapter();
 
     show_title_screen();
     mouse_start();
@@ -270,6 +275,9 @@ void start_up(int argc, char** argv) {
     set_listing_repaint(repaint_listing);
     set_line_redraw(paint_row);
     set_listing_redraw([] { repaint_listing(1, 0); });
+    set_busy_indicator(wait_on);
+    set_graphics_release(free_drawing_tables);
+    set_drawing_release(free_drawing_tables);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();
@@ -302,7 +310,7 @@ void command_line(int argc, char** argv) {
         }
         set_model_name(word);
         std::string path(word);
-        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
+        set_base_name(getnam(path));
     }
 }
 

@@ -6,15 +6,17 @@
 #include <iterator>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
-#include "shell/alloc.h"
-#include "tui/GETS.h"
+#include "core/alloc.h"
+#include "graphics/grafsub.h"
+#include "graphics/plot.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/valids.h"
 
 namespace ravo {
@@ -27,25 +29,12 @@ struct ItemRow {
     uint16_t text_msg, desc_msg;
 };
 
-// Each adapter letter with the device it selects and the device's screen.
-struct AdapterRow {
-    ItemRow item;
-    int device;
-    int colours;
-    int width, height;  // pixels
-};
-constexpr AdapterRow kAdapters[] = {
-    {{'I', 10805, 10806}, 560, 16, 640, 350},
-    {{'L', 10807, 10808}, 528, 16, 640, 200},
-    {{'3', 10809, 10810}, 561, 2, 640, 350},
-    {{'V', 10811, 10812}, 562, 16, 640, 480},
-    {{'1', 10813, 10814}, 563, 2, 640, 480},
-    {{'M', 10815, 10816}, 563, 2, 640, 480},
-    {{'H', 10817, 10818}, 8, 2, 720, 348},
-    {{'4', 10819, 10820}, 4, 4, 320, 200},
-    {{'2', 10821, 10822}, 6, 2, 640, 200},
-    {{'A', 10823, 10824}, 128, 2, 640, 400},
-    {{'D', 10825, 10826}, 130, 16, 640, 400},
+// The Adapter screen's items; the device set-up's adapter table says which
+// adapter each letter selects.
+constexpr ItemRow kAdapters[] = {
+    {'I', 10805, 10806}, {'L', 10807, 10808}, {'3', 10809, 10810}, {'V', 10811, 10812},
+    {'1', 10813, 10814}, {'M', 10815, 10816}, {'H', 10817, 10818}, {'4', 10819, 10820},
+    {'2', 10821, 10822}, {'A', 10823, 10824}, {'D', 10825, 10826},
 };
 
 // What a colour is applied to: the work screen, the menus, or drawing items
@@ -99,7 +88,7 @@ struct ConfigState {
 
     ConfigState() {
         adapter.assign(1, header(std::size(kAdapters)));
-        for (const AdapterRow& row : kAdapters) adapter.push_back(entry(row.item, "Adapter"));
+        for (const ItemRow& row : kAdapters) adapter.push_back(entry(row, "Adapter"));
         target.assign(1, header(std::size(kTargets)));
         for (const ColourTarget& row : kTargets) target.push_back(entry(row.item, "Color"));
         colour.assign(1, header(kColours));
@@ -125,21 +114,13 @@ size_t item_offset(int item) {
 }
 size_t size_offset(int item) { return item_offset(item) + 2; }
 
-// Every change here raises the six change counts, so that the graphic
-// command rebuilds its drawing tables.
+// Every change here raises the six change counts and frees the drawing
+// tables, so that the graphic command builds them afresh.
 void count_change() {
+    free_drawing_tables();
     uint8_t* g = model().global;
     put_u16(g, gcr::kChanges, get_u16(g, gcr::kChanges) + 1u);
     for (int offset : gcr::kMoreChanges) put_u16(g, offset, get_u16(g, offset) + 1u);
-}
-
-// The adapter fields of a settings block for a chosen adapter.
-void write_adapter(uint8_t* block, const AdapterRow& a) {
-    put_text(block, gset::kAdapterMarker, gset::kMarkerWidth, "Yes");
-    put_i16(block, gset::kAdapterWord, 0);
-    put_i16(block, gset::kLargestX, a.width - 1);
-    put_i16(block, gset::kLargestY, a.height - 1);
-    put_i16(block, gset::kColourCount, a.colours);
 }
 
 // ---- Adapter ----------------------------------------------------------------------
@@ -147,14 +128,10 @@ void write_adapter(uint8_t* block, const AdapterRow& a) {
 void adapter_screen() {
     const int key = menu_bar(cs().adapter.data());
     if (key == key::Escape) return;
-    const char letter = static_cast<char>(std::toupper(key & 0xFF));
-    for (const AdapterRow& a : kAdapters) {
-        if (a.item.hot != letter) continue;
-        write_adapter(model().graphic, a);
-        write_adapter(graphic_template(), a);
-        count_change();
-        return;
-    }
+    const AdapterRow* a = adapter_by_letter(static_cast<char>(key & 0xFF));
+    if (!a) return;
+    select_adapter(a->device, a->colours);
+    count_change();
 }
 
 // ---- Size -------------------------------------------------------------------------

@@ -45,7 +45,7 @@ expect_status 0
 expect_file out "$sign_off"
 
 # Each letter of the bar reaches its command, which returns to the menu; the
-# graphic command is still to come and says so. Spare Escapes back out of
+# graphic command finds no pipe run in the empty model and says so. Spare Escapes back out of
 # whatever a command shows and are harmless in the menu. Export and Import
 # take the neutral file, as the others are still to come. The Utility keys
 # choose the report viewer, as its first item starts a command interpreter.
@@ -56,7 +56,7 @@ for letter in E I G F C U; do
     expect_status 0
     expect_file out "$sign_off"
     if [ "$letter" = G ]; then
-        expect_line_in err "ravo: note: $(msg 12305)"
+        expect_line_in err "ravo: note: $(msg 12183)"
     elif grep -qF "$(msg 12305)" "$work/$cur/err"; then
         fail "the command was not run"
     fi

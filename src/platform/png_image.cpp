@@ -1,0 +1,79 @@
+#include "platform/png_image.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace ravo {
+namespace {
+
+// Packs one row of indices into the smallest bit depth that holds the colours.
+int bit_depth_for(int colours) {
+    if (colours <= 2) return 1;
+    if (colours <= 4) return 2;
+    return 4;
+}
+
+std::vector<uint8_t> packed_row(const uint8_t* row, int width, int depth) {
+    int per_byte = 8 / depth;
+    std::vector<uint8_t> out((width + per_byte - 1) / per_byte, 0);
+    for (int x = 0; x < width; ++x) {
+        int shift = 8 - depth * (x % per_byte + 1);
+        out[x / per_byte] |= static_cast<uint8_t>((row[x] & ((1 << depth) - 1)) << shift);
+    }
+    return out;
+}
+
+bool write_png(FILE* file, const PaletteImage& image) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    int depth = bit_depth_for(image.colours);
+    std::vector<std::vector<uint8_t>> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < image.colours; ++i)
+        palette[i] = png_color{image.palette[i][0], image.palette[i][1], image.palette[i][2]};
+    png_set_PLTE(png, info, palette, image.colours);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        std::vector<uint8_t> row = packed_row(image.pixels + static_cast<size_t>(y) * image.width, image.width, depth);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool png_write_palette(const std::string& path, const PaletteImage& image, bool replace) {
+    std::string temporary = path + ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = write_png(file, image);
+    written = (std::fflush(file) == 0) && written;
+    written = (std::fclose(file) == 0) && written;
+    if (written) {
+        int moved = replace ? std::rename(temporary.c_str(), path.c_str())
+                            : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        if (moved == 0) return true;
+    }
+    std::remove(temporary.c_str());
+    return false;
+}
+
+}  // namespace ravo
