@@ -183,8 +183,7 @@ bool names_point(int line, const std::string& name) {
 // gives this line its point (and takes it into its chain).
 bool take_earlier_point(int line, const std::string& name) {
     uint8_t* bytes = line_bytes(line);
-    for (int l = prev_point_line(line); l >= 1; --l) {
-        if (!names_point(l, name)) continue;
+    for (int l = earlier_named_line(line, name); l >= 1; l = earlier_named_line(l, name)) {
         uint8_t* found = line_bytes(l);
         if (found[0] != kPointLine) {
             internal_error("wh_save", kErrNamedNonPoint);
@@ -318,6 +317,12 @@ void update_reducers(int line) {
 }
 
 }  // namespace
+
+int earlier_named_line(int line, const std::string& name) {
+    for (int l = prev_point_line(line); l >= 1; --l)
+        if (names_point(l, name)) return l;
+    return 0;
+}
 
 // ---- the cursor -------------------------------------------------------------------
 

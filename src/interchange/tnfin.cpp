@@ -43,6 +43,8 @@ constexpr uint16_t kMsgUnknown = 15007;
 constexpr uint16_t kMsgListingFull = 15008;
 constexpr uint16_t kMsgModelFull = 15009;
 constexpr uint16_t kMsgLineCut = 15010;
+constexpr uint16_t kMsgBadRadius = 15011;
+constexpr uint16_t kMsgBendNamedAgain = 15012;
 
 constexpr int kLineBufferSize = 256;
 
@@ -72,8 +74,9 @@ constexpr int kScrollMargin = 6;
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
-    explicit Import(const std::string& path) : problems(path) {}
+    explicit Import(const std::string& file) : path(file), problems(file) {}
 
+    std::string path;
     FileProblems problems;  // the boxes about the file's records
     FILE* file = nullptr;
     char* buffer = nullptr;  // the line being read
@@ -339,6 +342,14 @@ void give_property(Import& im, LineRow row, const PropertyRef& ref, const std::s
     row.set_flags(row.flags() | ref.flag);
 }
 
+bool readable_radius(const std::string& text) {
+    uint16_t error = 0;
+    return radius_field(text.c_str(), error) != 0.0 && error == 0;
+}
+
+// Names the engine leaves unlinked: blank, or beginning with ".".
+bool unnamed_point(const std::string& name) { return blank(name) || name[0] == '.'; }
+
 void read_point_line(Import& im, std::string_view line, bool from) {
     uint8_t* p = line_bytes(current_line());
     if (!p) return;
@@ -352,8 +363,23 @@ void read_point_line(Import& im, std::string_view line, bool from) {
     for (int axis = 0; axis < 3; ++axis) row.set_offset_text(axis, f[1 + axis].text);
     const size_t names = from ? 4 : 5;
 
+    // A bend radius is a length, Long or Short; a bend point cannot be
+    // named again further on. Either fault is the file's: reported with
+    // its line, and the line is read without it.
+    std::string radius = from ? "" : f[4].text;
+    if (!blank(radius) && !readable_radius(radius)) {
+        im.problems.error("%s %s (%s, line %d)", msg_text(kMsgBadRadius), tnf_trim(radius).c_str(),
+                          im.path.c_str(), im.line_number);
+        radius.clear();
+    }
+    if (const int earlier = earlier_named_line(current_line(), row.point_name());
+        earlier != 0 && !unnamed_point(row.point_name()) && line_bytes(earlier)[0] == kBendPointLine) {
+        im.problems.error("%s %s (%s, line %d)", msg_text(kMsgBendNamedAgain),
+                          tnf_trim(row.point_name()).c_str(), im.path.c_str(), im.line_number);
+        row.set_point_name("");
+    }
     set_current_column(kColumnRadius);
-    store_cell(from ? "" : f[4].text.c_str());
+    store_cell(radius.c_str());
     // The row may have become a bend point line: look at it afresh.
     row = LineRow(line_bytes(current_line()));
     give_property(im, row, kPipeRef, f[names].text);

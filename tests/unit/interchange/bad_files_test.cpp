@@ -53,6 +53,14 @@ TEST_F(TnfBadFiles, EachFaultGivesItsMessage) {
         {"undefined material", "FROM 1 0 0 0 * MX\n", BoxKind::Error, 15003, " MX"},
         {"undefined load set", "FROM 1 0 0 0 * * LX\n", BoxKind::Error, 15004, ""},
         {"element without its point", "FROM 1\nGUIDE 2\n", BoxKind::Error, 15006, " 2"},
+        // Faults the line editing engine would take for its own: reported
+        // as the file's, with the file and line.
+        {"unreadable bend radius", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 * 3 * Lonq\nTO 40 0 0 5\n",
+         BoxKind::Error, 15011, " Lonq (bad.tnf, line 3)"},
+        {"zero bend radius", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 * 3 * 0\nTO 40 0 0 5\n",
+         BoxKind::Error, 15011, " 0 (bad.tnf, line 3)"},
+        {"loop closed at a bend", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 0 10 0\nTO 70 -10 0 0 Long\n"
+         "TO 10 0 -10 0\nTO 70 0 0 0\n", BoxKind::Error, 15012, " 70 (bad.tnf, line 6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
