@@ -145,7 +145,7 @@ void axis_menu() {
         g.set_item_shown(kItemAxis, 0);
         return;
     }
-    if (!at || key == 0) return;
+    if (!at) return;
     draw_triad_xor();
     const int corner = static_cast<int>(at - corners) + 1;
     g.set_item_shown(kItemAxis, corner);
@@ -323,10 +323,14 @@ void zoom() {
     vec2 first{(w.x1 + w.x2) / 2, (w.y1 + w.y2) / 2};
     cursor_move(first);
     cursor_show();
+    mouse_mode(mouse::Graphics);  // the pointer's fine steps for the corners
     bool escaped = false;
     while (corner_key(getkey(), first, px, py, w, escaped)) cursor_move(first);
     cursor_hide();
-    if (escaped) return;
+    if (escaped) {
+        mouse_restore();
+        return;
+    }
 
     blank_message_row(1);
     write_message(1, 0, msg_text(kMsgSecondCorner));
@@ -338,6 +342,7 @@ void zoom() {
         rubber_box(kRubberShow, {proposed.x1, proposed.y1}, {proposed.x2, proposed.y2});
     }
     rubber_box(kRubberRemove, {}, {});
+    mouse_restore();
     if (escaped) return;
 
     GraphicSettings g = graphic_settings();

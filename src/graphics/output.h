@@ -74,6 +74,9 @@ struct SymbolPlacement {
     std::string_view size_text;
     vec2 pipe_direction;
     vec3 model_origin, model_u, model_v;
+    // The attached row's orientation slot in the model (the direction the
+    // drawing tables gave it), for outputs that lay symbols in model space.
+    vec3 model_orientation;
 };
 
 class DrawOutput {

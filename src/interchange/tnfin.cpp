@@ -816,9 +816,13 @@ void tnf_import(std::string_view name) {
     Import im(path);
     // Only a regular file is read: a folder, a device or a pipe would give an
     // empty model, an endless file or an open that never returns.
-    if (dos_is_regular_file(path)) im.file = dos_fopen(path, "rb");
+    bool not_regular = false;
+    im.file = dos_open_regular(path, not_regular);
     if (!im.file) {
-        err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
+        if (not_regular)
+            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
+        else
+            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
         scr_pop();
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,26 @@ FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
 }
 
+FILE* dos_open_regular(std::string_view name, bool& not_regular) {
+    not_regular = false;
+    const int fd = ::open(dos_resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        not_regular = errno == EISDIR;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        not_regular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; blocking mode back for stdio.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 bool dos_is_regular_file(std::string_view name) {
     struct stat st;
     return ::stat(dos_resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -190,42 +212,71 @@ bool dos_read_only(std::string_view name) {
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-WriteResult dos_write_beside(std::string_view target_name, const std::function<bool(FILE*)>& write) {
-    const std::string target = dos_resolve(target_name);
+BesideFile& BesideFile::operator=(BesideFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        file_ = std::exchange(other.file_, nullptr);
+        temp_ = std::move(other.temp_);
+        target_ = std::move(other.target_);
+    }
+    return *this;
+}
+
+bool BesideFile::open(std::string_view target_name) {
+    abandon();
+    target_ = dos_resolve(target_name);
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target))) return WriteResult::NotCreated;
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target_))) return false;
 
     // A hidden name in the target's folder, so the rename stays on one file
     // system and directory listings never show it.
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return WriteResult::NotCreated;
-    mode_t mask = ::umask(0);
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    temp_ = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp_.data());
+    if (fd < 0) return false;
+    const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
         ::close(fd);
-        ::unlink(temp.c_str());
-        return WriteResult::NotCreated;
+        ::unlink(temp_.c_str());
+        return false;
     }
-    bool whole = write(f);
-    whole = std::fflush(f) == 0 && std::ferror(f) == 0 && whole;
-    whole = ::fsync(fd) == 0 && whole;
-    whole = std::fclose(f) == 0 && whole;
+    return true;
+}
+
+WriteResult BesideFile::finish(bool whole) {
+    if (!file_) return WriteResult::NotCreated;
+    whole = std::fflush(file_) == 0 && std::ferror(file_) == 0 && whole;
+    whole = ::fsync(::fileno(file_)) == 0 && whole;
+    whole = std::fclose(file_) == 0 && whole;
+    file_ = nullptr;
     if (!whole) {
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
         return WriteResult::NotWritten;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        ::unlink(temp_.c_str());
         return WriteResult::NotReplaced;
     }
     return WriteResult::Written;
+}
+
+void BesideFile::abandon() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temp_.c_str());
+}
+
+WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write) {
+    BesideFile file;
+    if (!file.open(target)) return WriteResult::NotCreated;
+    return file.finish(write(file.file()));
 }
 
 int dos_findfirst(std::string_view pattern, DosFind& find) {

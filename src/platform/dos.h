@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ravo {
@@ -27,6 +28,11 @@ bool dos_exists(std::string_view name);
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
+// Opens an existing file for binary reading only when it is a regular file:
+// a directory, FIFO or device of that name is not opened (and a FIFO is
+// never waited on). `not_regular` tells that case from a missing file.
+FILE* dos_open_regular(std::string_view name, bool& not_regular);
+
 // True for a name that resolves to a regular file (not a folder, a device or
 // a pipe): the only kind of file the readers of outside input open.
 bool dos_is_regular_file(std::string_view name);
@@ -44,11 +50,40 @@ enum class WriteResult {
     NotReplaced,  // complete, but it could not take the old file's place
 };
 
-// Every file the program writes goes through here: `write` fills a new file
-// beside `target` (returning false when it fails), and only a complete file
-// is renamed over the target, keeping the old file's permissions. Whatever
-// the outcome, no temporary file is left behind when this returns, so an
-// error box shown afterwards cannot strand one.
+// Every file the program writes is written beside its target, under a
+// hidden name in the same folder, and renamed over the target (keeping the
+// old file's permissions) only once it is complete. Nothing is created when
+// the target is read-only or something other than a regular file holds its
+// name. Whatever the outcome, the temporary file is gone once the file is
+// finished or abandoned (or the object destroyed), so an error box shown
+// afterwards cannot strand one.
+class BesideFile {
+public:
+    BesideFile() = default;
+    BesideFile(const BesideFile&) = delete;
+    BesideFile& operator=(const BesideFile&) = delete;
+    BesideFile(BesideFile&& other) noexcept { *this = std::move(other); }
+    BesideFile& operator=(BesideFile&& other) noexcept;
+    ~BesideFile() { abandon(); }
+
+    // Creates the new file for `target`; false (and no file) when it cannot.
+    bool open(std::string_view target);
+    FILE* file() const { return file_; }
+    bool is_open() const { return file_ != nullptr; }
+    // Completes the file and, when `whole` and everything reached the disk,
+    // puts it in the target's place: Written, NotWritten or NotReplaced.
+    WriteResult finish(bool whole);
+    // Drops the new file; the target stays as it was.
+    void abandon();
+
+private:
+    FILE* file_ = nullptr;
+    std::string temp_;
+    std::string target_;
+};
+
+// A whole file in one call: `write` fills the new file (returning false when
+// it fails), then it is finished as above.
 WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write);
 
 // Find first / next over the current directory. Names longer than 12

@@ -83,7 +83,8 @@ void read_lines(FILE* file, size_t max, const std::function<bool(std::string&)>&
 // A report is a regular file: a pipe would block the open, a device could
 // never end.
 FILE* open_report(const std::string& name) {
-    return dos_is_regular_file(name) ? dos_fopen(name, "rb") : nullptr;
+    bool not_regular = false;
+    return dos_open_regular(name, not_regular);
 }
 
 // The name chosen with the picker among the report files, "" when the user

@@ -2,7 +2,6 @@
 // matching message, the model's limits hold, and nothing crashes or hangs.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -36,6 +35,28 @@ protected:
         return text;
     }
 };
+
+TEST_F(TnfBadFiles, NamesThatAreNoRegularFileAreNotOpened) {
+    struct Case {
+        const char* what;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory("bad.tnf"); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("bad.tnf", 0600), 0); }},
+        {"a device that never ends", [] { std::filesystem::create_symlink("/dev/zero", "bad.tnf"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.make();
+        tnf_import("bad");
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15000) + " bad.tnf: " + msg(14148)});
+        EXPECT_EQ(model_name_trimmed(), "SMALL");
+        std::filesystem::remove_all("bad.tnf");
+        TearDown();
+    }
+}
 
 TEST_F(TnfBadFiles, EachFaultGivesItsMessage) {
     struct Case {
@@ -105,24 +126,6 @@ TEST_F(TnfBadFiles, FloodsOfProblemsGiveAFewBoxesAndOneCount) {
         EXPECT_EQ(boxes.boxes.size(), c.boxes);
         EXPECT_EQ(count(BoxKind::Internal, ""), 0);
         TearDown();
-    }
-}
-
-// Only a regular file is read: anything else is "cannot open" and the model
-// stays as it was.
-TEST_F(TnfBadFiles, OnlyRegularFilesAreRead) {
-    std::filesystem::create_directory("folder.tnf");
-    std::filesystem::create_symlink("/dev/zero", "zero.tnf");
-    ASSERT_EQ(::mkfifo("pipe.tnf", 0600), 0);
-    import("FROM 1\nTO 2 1\n");
-    ASSERT_EQ(line_count(), 2);
-    for (const char* name : {"folder", "zero", "pipe"}) {
-        SCOPED_TRACE(name);
-        boxes.clear();
-        tnf_import(name);
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15000) + " " + name + ".tnf"});
-        EXPECT_EQ(line_count(), 2);
-        EXPECT_EQ(trimmed(row(2).point_name()), "2");
     }
 }
 

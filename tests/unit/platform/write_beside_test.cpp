@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,6 +69,45 @@ TEST(WriteBeside, OutcomesLeaveEitherTheNewFileOrTheOldOneWhole) {
         EXPECT_EQ(contents("model.tnf"), c.after);
         EXPECT_EQ(folder_names(), std::vector<std::string>{"model.tnf"});
         if (c.old_mode) EXPECT_EQ(mode_of("model.tnf"), c.old_mode);
+    }
+}
+
+// A file written piece by piece (an export that streams its records): it
+// replaces the old file only when finished whole; abandoned, failed or
+// dropped, it leaves the old file and nothing else.
+TEST(WriteBeside, StreamedFileReplacesTheOldOneOnlyWhenFinishedWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(BesideFile&)> end;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"finished", [](BesideFile& f) { EXPECT_EQ(f.finish(true), WriteResult::Written); }, "HEADnew"},
+        {"failed", [](BesideFile& f) { EXPECT_EQ(f.finish(false), WriteResult::NotWritten); }, "old"},
+        {"abandoned", [](BesideFile& f) { f.abandon(); }, "old"},
+        {"dropped", [](BesideFile&) {}, "old"},
+        {"moved, then finished",
+         [](BesideFile& f) {
+             BesideFile other = std::move(f);
+             EXPECT_FALSE(f.is_open());
+             EXPECT_EQ(other.finish(true), WriteResult::Written);
+         },
+         "HEADnew"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkFolder folder("write-beside");
+        std::ofstream("plant.ekm") << "old";
+        {
+            BesideFile file;
+            ASSERT_TRUE(file.open("plant.ekm"));
+            std::fputs("headnew", file.file());
+            std::fseek(file.file(), 0, SEEK_SET);  // a header completed at the end
+            std::fputs("HEAD", file.file());
+            c.end(file);
+        }
+        EXPECT_EQ(contents("plant.ekm"), c.after);
+        EXPECT_EQ(folder_names(), std::vector<std::string>{"plant.ekm"});
     }
 }
 
