@@ -249,7 +249,7 @@ bool BesideFile::open(std::string_view target_name) {
     return true;
 }
 
-WriteResult BesideFile::finish(bool whole) {
+WriteResult BesideFile::finish(bool whole, bool replace) {
     if (!file_) return WriteResult::NotCreated;
     whole = std::fflush(file_) == 0 && std::ferror(file_) == 0 && whole;
     whole = ::fsync(::fileno(file_)) == 0 && whole;
@@ -259,7 +259,10 @@ WriteResult BesideFile::finish(bool whole) {
         ::unlink(temp_.c_str());
         return WriteResult::NotWritten;
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int moved = replace ? ::rename(temp_.c_str(), target_.c_str())
+                              : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
+                                            RENAME_NOREPLACE);
+    if (moved != 0) {
         ::unlink(temp_.c_str());
         return WriteResult::NotReplaced;
     }

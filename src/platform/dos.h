@@ -72,7 +72,9 @@ public:
     bool is_open() const { return file_ != nullptr; }
     // Completes the file and, when `whole` and everything reached the disk,
     // puts it in the target's place: Written, NotWritten or NotReplaced.
-    WriteResult finish(bool whole);
+    // Without `replace` an existing target is kept (NotReplaced): a file
+    // that must never overwrite another, such as a numbered screen print.
+    WriteResult finish(bool whole, bool replace = true);
     // Drops the new file; the target stays as it was.
     void abandon();
 

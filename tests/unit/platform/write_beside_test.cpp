@@ -111,6 +111,23 @@ TEST(WriteBeside, StreamedFileReplacesTheOldOneOnlyWhenFinishedWhole) {
     }
 }
 
+// A file that must never overwrite another (a numbered screen print) takes
+// a free name only.
+TEST(WriteBeside, WithoutReplaceAnExistingFileIsKept) {
+    test::WorkFolder folder("write-beside");
+    std::ofstream("ravo0001.png") << "old";
+    for (const char* name : {"ravo0001.png", "ravo0002.png"}) {
+        BesideFile file;
+        ASSERT_TRUE(file.open(name));
+        std::fputs("new", file.file());
+        EXPECT_EQ(file.finish(true, false),
+                  std::string(name) == "ravo0001.png" ? WriteResult::NotReplaced : WriteResult::Written);
+    }
+    EXPECT_EQ(contents("ravo0001.png"), "old");
+    EXPECT_EQ(contents("ravo0002.png"), "new");
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"ravo0001.png", "ravo0002.png"}));
+}
+
 TEST(WriteBeside, NewFileGetsTheUsualPermissions) {
     test::WorkFolder folder("write-beside");
     const mode_t mask = ::umask(022);
