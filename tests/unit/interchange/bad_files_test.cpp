@@ -129,6 +129,20 @@ TEST_F(TnfBadFiles, FloodsOfProblemsGiveAFewBoxesAndOneCount) {
     }
 }
 
+// Ctrl-C during a long import is seen while the file is read, not only
+// when the import has ended.
+TEST_F(TnfBadFiles, CtrlCStopsALongImport) {
+    struct BreakSeen {};
+    dos_set_break_handler([] { throw BreakSeen{}; });
+    write_file("long.tnf", "FROM 1\n" + repeated("COMMENT nothing to see\n", 50000));
+    setdebug("tnfpass1");  // a note for every line the first pass reads
+    dos_raise_break();
+    EXPECT_THROW(tnf_import("long"), BreakSeen);
+    EXPECT_LE(count(BoxKind::Note, "TNF1"), 1);
+    dos_set_break_handler(nullptr);
+    dos_clear_break();
+}
+
 TEST_F(TnfBadFiles, MoreThanSixTitlesKeepTheSixAndTheRecordAfterThem) {
     std::string text;
     for (int i = 1; i <= 8; ++i) text += "TITLE     line " + std::to_string(i) + "\n";
