@@ -74,7 +74,7 @@ constexpr int kScrollMargin = 6;
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
-    explicit Import(const std::string& file) : path(file), problems(file) {}
+    explicit Import(const std::string& name) : path(name), problems(name) {}
 
     std::string path;
     FileProblems problems;  // the boxes about the file's records

@@ -513,10 +513,14 @@ TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
         if (geteuid() != 0 && user == 0) continue;
         model_reset();
         boxes.clear();
-        if (user != 0) ASSERT_EQ(seteuid(user), 0);
+        if (user != 0) {
+            ASSERT_EQ(seteuid(user), 0);
+        }
         const int opened = db_open("plant");
         db_save("plant", true);
-        if (user != 0) ASSERT_EQ(seteuid(0), 0);
+        if (user != 0) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
         EXPECT_EQ(opened, 0);
         EXPECT_EQ(line_count(), 3);
         EXPECT_EQ(boxes.texts(), (std::vector<std::string>{

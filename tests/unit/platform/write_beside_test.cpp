@@ -68,7 +68,9 @@ TEST(WriteBeside, OutcomesLeaveEitherTheNewFileOrTheOldOneWhole) {
         EXPECT_EQ(write_text("model.tnf", "new", c.writer_ok), c.result);
         EXPECT_EQ(contents("model.tnf"), c.after);
         EXPECT_EQ(folder_names(), std::vector<std::string>{"model.tnf"});
-        if (c.old_mode) EXPECT_EQ(mode_of("model.tnf"), c.old_mode);
+        if (c.old_mode) {
+            EXPECT_EQ(mode_of("model.tnf"), c.old_mode);
+        }
     }
 }
 
