@@ -75,6 +75,14 @@ constexpr int kTitleFieldWidth = 41;
 
 struct Import {
     explicit Import(const std::string& name) : path(name), problems(name) {}
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
+    // Also when the import is left early (Ctrl-C ends the program from
+    // inside the reading loop).
+    ~Import() {
+        if (buffer) traced_free(buffer, "tnfin", __LINE__);
+        if (file) std::fclose(file);
+    }
 
     std::string path;
     FileProblems problems;  // the boxes about the file's records
@@ -829,7 +837,6 @@ void tnf_import(std::string_view name) {
     im.buffer = static_cast<char*>(traced_malloc(kLineBufferSize, "tnfin", __LINE__));
     if (!im.buffer) {
         internal_error("tnfin", 80);
-        std::fclose(im.file);
         scr_pop();
         return;
     }
@@ -843,8 +850,6 @@ void tnf_import(std::string_view name) {
     name_points();
     im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
-    traced_free(im.buffer, "tnfin", __LINE__);
-    std::fclose(im.file);
     scr_pop();
 }
 
