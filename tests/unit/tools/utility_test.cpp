@@ -1,8 +1,10 @@
 // The Utility menu: the report viewer's screen rows, printing to a file or
 // command standing in for the printer, and the command interpreter.
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/shell_exec.h"
@@ -204,13 +206,15 @@ TEST_F(UtilityTest, PrintReportsAFileThatCannotBeOpened) {
 
 TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
     // A command that never reads: once its input is full the printer is
-    // busy. Y waits and asks again, N stops.
+    // busy. Y waits and asks again, N stops. The shell leaves at once, so
+    // closing the port does not wait; what holds the input is ended here.
     std::string text;
     for (int i = 0; i < 2000; ++i) text += repeat_digits(99) + "\n";
     write_file("big.rpt", text);
-    setenv("RAVO_LPT1", "|sleep 1", 1);
+    setenv("RAVO_LPT1", "|exec 3<&0; sleep 60 & echo $! > holder.pid", 1);
     typed({key::Enter, 'y', 'N'});
     utility_menu(item('P'));
+    ::kill(std::stoi(read_file("holder.pid")), SIGTERM);
     EXPECT_TRUE(boxes->empty());
     ASSERT_EQ(kb.snaps.size(), 3u);
     for (int i : {1, 2}) {
@@ -242,7 +246,8 @@ TEST_F(UtilityTest, SystemRunsTheInterpreterAndRestoresTheScreen) {
 }
 
 TEST_F(UtilityTest, SystemReportsAnInterpreterThatCannotStart) {
-    setenv("COMSPEC", "/no/such/shell", 1);
+    // A path inside the test's own empty folder, so nothing outside can make it exist.
+    setenv("COMSPEC", (std::filesystem::current_path() / "no-such-folder/shell").c_str(), 1);
     utility_menu(item('S'));
     EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16501)) + ", error=2"});
 }
