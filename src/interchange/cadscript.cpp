@@ -122,11 +122,11 @@ bool CadScript::open(std::string_view model_name) {
     const size_t end = model_name.find_last_not_of(' ');
     path_ = std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".scr";
     target_ = dos_resolve(path_);
-    file_ = dos_create_beside(target_, temp_);
-    if (!file_) {
+    if (!beside_.open(target_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;
     }
+    file_ = beside_.file();
     out_ = debug_on("dumpscr") ? stderr : file_;
     raw_points_ = debug_on("cadsymb");
     write_failed_ = false;
@@ -145,11 +145,9 @@ void CadScript::close() {
     write("UNDO All\n");
     output_remove(this);
     if (out_ == stderr) std::fflush(stderr);
-    bool written = !write_failed_ && std::ferror(file_) == 0;
-    if (std::fclose(file_) != 0) written = false;
+    const bool written = !write_failed_ && std::ferror(file_) == 0;
     file_ = out_ = nullptr;
-    if (written && dos_replace_file(temp_, target_)) return;
-    std::remove(temp_.c_str());
+    if (beside_.finish(written) == WriteResult::Written) return;
     err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
 }
 

@@ -1,5 +1,5 @@
-// Writing a finished file in one go: beside its target, renamed over it
-// only when every byte is on the disk, so a failed write keeps the old file.
+// Writing a finished file in one go through the write-beside service, with
+// the error box for a file that cannot be created or written.
 #pragma once
 
 #include <cstdint>
