@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "db/dbio.h"
 #include "db/dbm.h"
@@ -26,8 +27,10 @@ namespace {
 using namespace ravo;
 
 // 999 lines in runs of 37 with a long bend every fifth line; a weight, a
-// rigid support or a SIF on points until the rows run out.
-std::string largest_file() {
+// rigid support or a SIF on points until the rows run out. With
+// `out_of_order` the first 100 element records alternate between the first
+// and the last lines, so that the listing scrolls across the whole model.
+std::string largest_file(bool out_of_order) {
     std::string text = "TITLE     Largest model\nUNIT      English\nPIPE      P6  6  40\n"
                        "MATERIAL  CS  CS\nLOAD      L1  300  150\n";
     for (int line = 1; line <= kLineLimit; ++line) {
@@ -44,7 +47,14 @@ std::string largest_file() {
         const char* values;
     };
     static const Element kElements[] = {{"WEIGHT    ", "  *  120"}, {"RIGID     ", ""}, {"SIF       ", "  2.1"}};
-    for (int i = 0; i < 3 * kLineLimit; ++i) {
+    // Record i puts element i % 3 on line i % 999 + 1.
+    std::vector<int> order;
+    constexpr int kJumps = 100;
+    if (out_of_order)
+        for (int k = 0; k < kJumps; ++k) order.push_back(k % 2 ? kLineLimit - 1 - k / 2 : k / 2);
+    for (int i = 0; i < 3 * kLineLimit; ++i)
+        if (!out_of_order || i >= kLineLimit || (i >= kJumps / 2 && i < kLineLimit - kJumps / 2)) order.push_back(i);
+    for (int i : order) {
         const Element& e = kElements[i % 3];
         text += e.keyword + std::to_string((i % kLineLimit + 1) * 10) + e.values + "\n";
     }
@@ -76,24 +86,26 @@ void quiet_setup() {
     lib_open();
 }
 
+// Goals: 50 ms for the model in listing order, 100 ms out of order.
 void BM_ImportLargest(benchmark::State& state) {
     Scratch scratch;
     quiet_setup();
-    const std::string text = largest_file();
+    const bool out_of_order = state.range(0) != 0;
+    const std::string text = largest_file(out_of_order);
     std::ofstream("LARGE.tnf", std::ios::binary) << text;
     for (auto _ : state) tnf_import("LARGE");
     state.counters["lines"] = line_count();
     state.counters["rows"] = rows_allocated();
     state.counters["file_kB"] = static_cast<double>(text.size()) / 1024.0;
-    state.counters["imports_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_ms"] = out_of_order ? 100 : 50;
+    state.SetLabel(out_of_order ? "100 records out of order" : "in listing order");
 }
-BENCHMARK(BM_ImportLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLargest(benchmark::State& state) {
     Scratch scratch;
     quiet_setup();
-    std::ofstream("LARGE.tnf", std::ios::binary) << largest_file();
+    std::ofstream("LARGE.tnf", std::ios::binary) << largest_file(false);
     tnf_import("LARGE");
     for (auto _ : state) tnf_export();
     state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size("LARGE.tnf"));

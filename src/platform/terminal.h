@@ -31,10 +31,24 @@ struct TermShown {
     int cursor_visible = -1;    // 0, 1, or -1 unknown
 };
 
+// What the terminal understands: its colours, and whether it repeats the
+// last character (CSI n b).
+struct TermOutput {
+    ColourMode colour = ColourMode::Palette16;
+    bool repeat = false;
+};
+
+// Chosen from the environment: truecolour by COLORTERM, repetition in
+// xterm-like terminals, VTE and tmux.
+TermOutput term_output_from_environment();
+
 // Appends to `out` the bytes that bring the terminal from `shown` to the
-// page and cursor (row 25 or column 81 hides it), and records the result.
+// page and cursor (row 25 or column 81 hides it), and records the result:
+// only the cells that changed, the colours that differ from those in
+// effect, and the shortest cursor moves. A first frame clears the screen in
+// the commonest blank and writes the other cells.
 void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
-                ColourMode mode, std::string& out);
+                const TermOutput& terminal, std::string& out);
 
 // ---- input ------------------------------------------------------------------
 

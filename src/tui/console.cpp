@@ -137,6 +137,20 @@ Cell vio_get(int row, int column) {
     return Cell{p[0], p[1]};
 }
 
+// Whole pages move as one block; a cell is laid out as on the page.
+static_assert(sizeof(Cell) == 2 && sizeof(Image) == kPageBytes);
+
+void vio_get_page(void* to) {
+    vio_check();
+    std::memcpy(to, video_page(), kPageBytes);
+}
+
+void vio_put_page(const void* from) {
+    vio_check();
+    std::memcpy(video_page(), from, kPageBytes);
+    display_refresh();
+}
+
 // Linear cell offsets on the page, continuing on the next rows; cells before
 // the page or past its end are dropped.
 void vio_put_linear(int offset, Cell cell) {
@@ -352,8 +366,7 @@ void vid_set_vio(int mode) { con().vio = mode; }
 
 void scr_capture() {
     ConsoleState& s = con();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) s.screen[r][c] = vio_get(r, c);
+    vio_get_page(s.screen.data());
     s.blank_background = false;
     s.background = s.screen;
 }
@@ -362,6 +375,18 @@ void scr_puts(int row, int column, const char* text, uint8_t attribute) {
     int offset = row * kCols + column;
     for (const char* p = text; *p; ++p, ++offset)
         vio_put_linear(offset, Cell{static_cast<uint8_t>(*p), attribute});
+}
+
+void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribute) {
+    vio_check();
+    if (row < 0 || row >= kRows || column < 0 || column >= kCols) return;
+    const size_t room = static_cast<size_t>(kCols - column);
+    uint8_t* p = video_page() + (row * kCols + column) * 2;
+    for (size_t i = 0; i < text.size() && i < room && text[i] != '\0'; ++i) {
+        p[2 * i] = static_cast<uint8_t>(text[i]);
+        p[2 * i + 1] = attribute;
+    }
+    display_refresh();
 }
 
 void scr_puts(int row, int column, const char* text) { scr_puts(row, column, text, con().writing); }
@@ -423,18 +448,14 @@ void scr_push() {
         return;
     }
     s.saved[s.depth - 1].reset(block);
-    for (int i = 0; i < kRows * kCols; ++i) {
-        Cell cell = vio_get(i / kCols, i % kCols);
-        block[2 * i] = cell.ch;
-        block[2 * i + 1] = cell.attr;
-    }
+    vio_get_page(block);
 }
 
 int scr_pop() {
     ConsoleState& s = con();
     if (s.depth == 0) return 2;
     const uint8_t* block = s.saved[s.depth - 1].get();
-    for (int i = 0; i < kRows * kCols; ++i) vio_put(i / kCols, i % kCols, Cell{block[2 * i], block[2 * i + 1]});
+    vio_put_page(block);
     s.saved[s.depth - 1].reset();
     --s.depth;
     return 0;
