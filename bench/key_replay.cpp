@@ -11,8 +11,8 @@
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void BM_ReplayMenuSession(benchmark::State& state) {
     dos_set_virtual_clock(true);
     display_open_backend(make_headless_backend(nullptr), true);
     display_set_input_end_handler([] { throw ScriptEnded{}; });
-    set_box_observer(nullptr);  // the boxes are the load here, not their echo
+    set_box_observer([](const Box&) {});  // the boxes are the load here, not their echo
     msg_open(RAVO_DATA_DIR "/ravo.msg");
     vid_init(0);
     int64_t keys = 0;

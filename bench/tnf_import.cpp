@@ -18,9 +18,9 @@
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
 #include "platform/dos.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/pathname.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace {
 

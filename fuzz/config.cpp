@@ -3,14 +3,16 @@
 #include <cstdint>
 
 #include "db/dbio.h"
+#include "shell/program_state.h"
 #include "fuzz_support.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
+#include "core/settings.h"
+#include "shell/switches.h"
+#include "core/debug.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 using namespace ravo;
 
@@ -27,12 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    settings_reset();
-    reset_debug();
-    key_reset();
-    reset_units();
-    reset_templates();
-    console_reset();
+    reset_program_state();
     fuzz::write_bytes("flexaris.cnf", data, size);
     read_config();
     key_reset();

@@ -10,10 +10,10 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "fuzz_support.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 using namespace ravo;
 

@@ -14,14 +14,15 @@
 #include <string>
 
 #include "db/dbio.h"
+#include "shell/program_state.h"
 #include "db/dbm.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo::fuzz {
 
@@ -52,11 +53,7 @@ inline void virtual_clock() {
 
 // Switches, units and templates as at start-up, and a new empty model.
 inline void fresh_model() {
-    model_reset();
-    reset_templates();
-    reset_debug();
-    settings_reset();
-    reset_units();
+    reset_program_state();
     set_listing_repaint({});
     db_new("SMALL");
 }

@@ -7,10 +7,11 @@
 
 #include "fuzz_support.h"
 #include "platform/video.h"
+#include "shell/program_state.h"
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 using namespace ravo;
 
@@ -48,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_bytes("fz.ndx", data + 2, n);
     fuzz::write_bytes("fz.hlp", data + 2 + n, size - 2 - n);
 
-    video_reset();
-    console_reset();
-    key_reset();
-    help_reset();
+    reset_program_state();
     vid_init(0);
     fuzz::open_repeating_keyboard(key::Escape);
     fuzz::quiet_boxes();

@@ -6,11 +6,12 @@
 
 #include "fuzz_support.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
+#include "shell/program_state.h"
+#include "core/settings.h"
+#include "core/debug.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/tutor.h"
 
 using namespace ravo;
@@ -28,12 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    settings_reset();
-    reset_debug();
-    video_reset();
-    console_reset();
-    key_reset();
-    tutor_reset();
+    reset_program_state();
     vid_init(0);
     fuzz::open_repeating_keyboard(key::Enter);
     fuzz::quiet_boxes();

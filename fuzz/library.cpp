@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
 #include "fuzz_support.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/pathname.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 using namespace ravo;
 

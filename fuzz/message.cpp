@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 using namespace ravo;
 

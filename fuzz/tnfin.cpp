@@ -11,11 +11,11 @@
 #include "fuzz_support.h"
 #include "interchange/interchange.h"
 #include "interchange/tnfin.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/message.h"
+#include "core/encode.h"
 
 using namespace ravo;
 

@@ -8,16 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/program.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/clock_text.h"
+#include "core/debug.h"
+#include "core/program.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {
@@ -41,19 +42,22 @@ struct TextDefault {
     const char* text;
 };
 constexpr TextDefault kGlobalTexts[] = {
-    {0, 9, "4.40 xxx"}, {10, 9, ""},
-    {19, 40, ""},  {60, 40, ""},  {101, 40, ""}, {142, 40, ""}, {183, 40, ""}, {224, 40, ""},
+    {gcr::kVersion, 9, "4.40 xxx"}, {gcr::kBaseName, 9, ""},
+    {gcr::kTitles[0], 40, ""}, {gcr::kTitles[1], 40, ""}, {gcr::kTitles[2], 40, ""},
+    {gcr::kTitles[3], 40, ""}, {gcr::kTitles[4], 40, ""}, {gcr::kTitles[5], 40, ""},
     {265, 20, ""}, {286, 20, ""}, {307, 2, ""},
-    {326, 9, "70"},   {335, 9, "1.0"},  {344, 9, "1.33"}, {353, 9, "0.4"},
+    {gcr::kAmbient, 9, "70"}, {gcr::kFFactor, 9, "1.0"}, {gcr::kEFactor, 9, "1.33"}, {353, 9, "0.4"},
     {362, 9, "1.0"},  {371, 9, "1.0"},  {380, 9, ""},
     {389, 2, ""},     {392, 7, "1"},
-    {399, 9, ".100"}, {408, 9, ".250"}, {417, 9, ""},     {426, 9, "8"},
+    {gcr::kFurtherAnalysis, 9, ".100"}, {408, 9, ".250"}, {417, 9, ""},     {426, 9, "8"},
     {435, 9, "33"},   {444, 9, "12"},   {453, 9, "5"},    {462, 9, "3"},
     {471, 9, "3"},    {484, 9, "1.0"},
-    {493, 12, ""}, {505, 12, ""}, {517, 12, ""}, {529, 12, ""},
-    {541, 12, ""}, {553, 12, ""}, {565, 12, ""}, {577, 12, ""},
+    {gcr::kCreatedDate, gcr::kStampWidth, ""}, {gcr::kCreatedTime, gcr::kStampWidth, ""},
+    {gcr::kOpenedDate, gcr::kStampWidth, ""},  {gcr::kOpenedTime, gcr::kStampWidth, ""},
+    {gcr::kSavedDate, gcr::kStampWidth, ""},   {gcr::kSavedTime, gcr::kStampWidth, ""},
+    {gcr::kUseDays, gcr::kStampWidth, ""},     {gcr::kUseTime, gcr::kStampWidth, ""},
     {589, 2, ""},
-    {852, 6, "10"}, {916, 10, ""},
+    {gcr::kCcsfValue, 6, "10"}, {916, 10, ""},
 };
 
 struct WordDefault {
@@ -61,7 +65,8 @@ struct WordDefault {
     int value;
 };
 constexpr WordDefault kGlobalWords[] = {
-    {308, 3}, {310, 1}, {312, 1}, {318, 1}, {320, 1}, {324, -132},
+    {gcr::kPipingCode, 3}, {gcr::kUnits, kUnitsEnglish}, {gcr::kUnits2, kUnitsEnglish},
+    {318, 1}, {320, 1}, {324, -132},
 };
 
 struct ByteDefault {
@@ -69,7 +74,7 @@ struct ByteDefault {
     uint8_t value;
 };
 constexpr ByteDefault kGlobalBytes[] = {
-    {850, 1}, {851, 3}, {936, 2},
+    {gcr::kCombinationMethod, 1}, {gcr::kSpectrumMethod, 3}, {gcr::kModalMethod, 2},
 };
 
 // The header of a new screen control record: first line shown, current
@@ -97,30 +102,6 @@ DbioState& state() {
 }
 
 // ---- date and time texts ----------------------------------------------------
-
-std::string zero_filled(const char* text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == ' ') c = '0';
-    return s;
-}
-
-std::string date_text(const DosDate& d) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2d/%2d/%2d", d.month, d.day, d.year % 100);
-    return zero_filled(text);
-}
-
-long hundredths_of(const DosTime& t) {
-    return ((t.hour * 60L + t.minute) * 60 + t.second) * 100 + t.hundredths;
-}
-
-std::string time_text(long h) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%2ld:%2ld:%2ld.%2ld", h / 360000, h / 6000 % 60,
-                  h / 100 % 60, h % 100);
-    return zero_filled(text);
-}
 
 void put_stamp(uint8_t* record, int offset, const std::string& text) {
     put_text(record, offset, gcr::kStampWidth, text);
@@ -178,11 +159,10 @@ void account_time(uint8_t* record, const DosTime& now) {
 
 // ---- the file ---------------------------------------------------------------
 
-// The file of a model name; its base name goes to base (9 bytes).
-std::string database_file(std::string_view name, char* base) {
+// The file of a model name; its base name goes to base.
+std::string database_file(std::string_view name, std::string& base) {
     std::string path(name);
-    getnam(base, path.data());
-    path.resize(std::strlen(path.c_str()));
+    base = getnam(path);
     return path + ".dbs";
 }
 
@@ -222,7 +202,8 @@ void damaged(const std::string& file, const char* format, ...) {
     err_box("%s %s: %s", msg_text(kMsgDamaged), file.c_str(), detail);
 }
 
-// Steps 4, 7 and 8 of opening: the three records and the data blocks.
+// Reads the global control record, the screen record, the graphic
+// settings record and the data blocks of an opened file.
 bool read_image(FILE* f, Image& image, const std::string& file) {
     size_t n = read_at(f, kFileGlobal, image.global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
@@ -316,7 +297,8 @@ bool check_image(const Image& image, const std::string& file) {
     return true;
 }
 
-// Step 3 onwards for a file that has been read whole: it becomes the model.
+// A file that has been read whole becomes the model: the old rows are
+// released and the file's unit tables selected.
 // The adapter fields of the graphic settings are not stored and stay.
 void take_image(Image& image) {
     db_reset();
@@ -328,12 +310,12 @@ void take_image(Image& image) {
     select_units(get_u16(m.global, gcr::kUnits), get_u16(m.global, gcr::kUnits2));
 }
 
-// Step 6: the date and time of this opening, written back to the file at once.
-void stamp_opening(FILE* f, const char* base) {
+// The date and time of this opening, written back to the file at once.
+void stamp_opening(FILE* f, const std::string& base) {
     uint8_t* g = model().global;
     put_stamp(g, gcr::kOpenedDate, date_text(dos_getdate()));
     put_stamp(g, gcr::kOpenedTime, time_text(hundredths_of(dos_gettime())));
-    std::memcpy(g + gcr::kBaseName, base, 9);
+    set_base_name(base);
     if (debug_on("accessdate")) return;
     const size_t n = write_at(f, kFileGlobal, g, kGlobalRecordSize);
     if (n != kGlobalRecordSize)
@@ -341,7 +323,7 @@ void stamp_opening(FILE* f, const char* base) {
                  kGlobalRecordSize);
 }
 
-// Step 5 of saving, into `f`; false when anything was not written whole.
+// Writes the records and the data blocks of the model into `f`; false when anything was not written whole.
 bool write_model(FILE* f, const uint8_t* global) {
     const Model& m = model();
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
@@ -407,7 +389,7 @@ int db_open(std::string_view name) {
         note_box("Size of GRAPHIC %d", kGraphicSettingsSize);
         note_box("Size of DATA   %d", kRowSize);
     }
-    char base[9];
+    std::string base;
     const std::string file = database_file(name, base);
     FILE* f = dos_fopen(file, "r+b");
     if (!f) {
@@ -430,7 +412,7 @@ int db_open(std::string_view name) {
 // ---- saving -----------------------------------------------------------------
 
 void db_save(std::string_view name, bool rename) {
-    char base[9];
+    std::string base;
     const std::string file = database_file(name, base);
     const std::string target = dos_resolve(file);
     std::string temp;
@@ -447,7 +429,7 @@ void db_save(std::string_view name, bool rename) {
     uint8_t global[kGlobalRecordSize];
     std::memcpy(global, model().global, kGlobalRecordSize);
     if (rename) {
-        std::memcpy(global + gcr::kBaseName, base, 9);
+        put_text(global, gcr::kBaseName, kBaseNameLength + 1, base);
         const int changes = get_i16(global, gcr::kChanges);
         if (changes > get_i16(global, gcr::kSavedChanges)) {
             put_stamp(global, gcr::kSavedDate, today);
@@ -496,9 +478,7 @@ void db_new(std::string_view name) {
     std::memcpy(m.global, t, kGlobalRecordSize);
     set_model_name(name);
     std::string path(name);
-    char base[9];
-    getnam(base, path.data());
-    std::memcpy(m.global + gcr::kBaseName, base, 9);
+    set_base_name(getnam(path));
 
     // The whole screen record is cleared, not only the lines in use, so
     // nothing of the previous model's line table survives.

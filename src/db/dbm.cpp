@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "db/bytes.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
+#include "values/bytes.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
 
 namespace ravo {
 namespace {
@@ -61,7 +61,7 @@ bool is_from_line(int line) {
     return row && LineRow(row).is_from();
 }
 
-// Step 2 of db_next: one more block, its first row handed out, the others
+// No free row left: one more block, its first row handed out, the others
 // chained onto the free list in ascending order.
 int grow() {
     if (!state().allocator(kMemoryProbe)) warn_box("%s", msg_text(kMsgMemoryLow));
@@ -150,12 +150,6 @@ void db_reset() {
     put_i16(g(), gcr::kBlockCount, 0);
 }
 
-void copy_row(int dest, int src) {
-    uint8_t* to = db_ptr(dest);
-    const uint8_t* from = db_ptr(src);
-    if (to && from) std::memmove(to, from, kRowSize);
-}
-
 std::unique_ptr<uint8_t[]> new_block() { return state().allocator(kBlockSize); }
 
 void set_model_allocator(ModelAllocator allocator) { state().allocator = std::move(allocator); }
@@ -218,7 +212,7 @@ int find_named(int head, const char* name) {
     for (int steps = 0; n != 0 && steps < rows_allocated(); ++steps) {
         const uint8_t* row = db_ptr(n);
         if (!row) return 0;
-        if (equal_nocase(get_text(row, kNameOffset, kNameWidth).c_str(), name)) return n;
+        if (equal_nocase(get_text(row, kNameOffset, kNameWidth), name)) return n;
         n = get_i16(row, kNextLink);
     }
     return 0;
@@ -317,24 +311,21 @@ int find_point_line(const char* name) {
 
 // ---- names ----------------------------------------------------------------
 
-void getnam(char* dest, char* path) {
-    constexpr size_t kBaseLength = 8;
-    size_t len = std::strlen(path);
-    while (len > 0 && path[len - 1] == ' ') path[--len] = '\0';
-    size_t start = 0;
-    for (size_t i = 0; i < len; ++i)
-        if (path[i] == '\\' || path[i] == ':' || path[i] == '/') start = i + 1;
+std::string getnam(std::string& path) {
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    const size_t separator = path.find_last_of("\\:/");
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
     // A long base name is cut in the path too, so that the file opened is
     // the one the 8-character name stands for; the folders stay whole.
-    size_t base = len - start;
-    if (base > kBaseLength) {
-        path[start + kBaseLength] = '\0';
-        base = kBaseLength;
-    }
-    std::memcpy(dest, path + start, base);
-    std::memset(dest + base, ' ', kBaseLength - base);
-    dest[kBaseLength] = '\0';
-    if (debug_on("getnam")) note_box("getnam - >%s<", dest);
+    if (path.size() - start > kBaseNameLength) path.resize(start + kBaseNameLength);
+    std::string base = path.substr(start);
+    base.resize(kBaseNameLength, ' ');
+    if (debug_on("getnam")) note_box("getnam - >%s<", base.c_str());
+    return base;
+}
+
+void set_base_name(std::string_view base) {
+    put_text(model().global, gcr::kBaseName, kBaseNameLength + 1, base);
 }
 
 }  // namespace ravo

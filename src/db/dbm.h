@@ -37,8 +37,6 @@ void db_free(int n);
 // Releases every block; the model then has no rows.
 void db_reset();
 
-void copy_row(int dest, int src);
-
 // A zero-filled block of the model, or nullptr when memory has run out.
 // Every block of the model comes from here.
 std::unique_ptr<uint8_t[]> new_block();
@@ -88,9 +86,15 @@ int find_point_line(const char* name);
 
 // ---- names ----------------------------------------------------------------
 
-// Writes the model base name of `path` into dest (8 characters blank-padded
-// and NUL, 9 bytes). Trailing blanks are removed from path in place, and a
-// base name longer than 8 characters is cut to 8 in path as well.
-void getnam(char* dest, char* path);
+constexpr size_t kBaseNameLength = 8;
+
+// The model base name of `path`: kBaseNameLength characters, blank-padded.
+// Trailing blanks are removed from path, and a base name longer than
+// kBaseNameLength characters is cut to that length in path as well.
+std::string getnam(std::string& path);
+
+// Writes a base name into the global control record's base name field
+// (the name and NUL).
+void set_base_name(std::string_view base);
 
 }  // namespace ravo

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/model.h"
 
 namespace ravo {

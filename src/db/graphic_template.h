@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 
 namespace ravo {
 

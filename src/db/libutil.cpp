@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 
 namespace ravo {
 
@@ -65,7 +65,9 @@ constexpr int kUnits2 = 312;        // unit system of the second unit table
 constexpr int kAmbient = 326;       // 9-byte text
 constexpr int kFFactor = 335;
 constexpr int kEFactor = 344;
-constexpr int kSetting399 = 399;
+// The first of the further analysis settings (9-byte texts at 399 ... 471):
+// ".100" in a new model, "2.54" after the SI switch.
+constexpr int kFurtherAnalysis = 399;
 constexpr int kStampWidth = 12;     // each date and time field
 constexpr int kCreatedDate = 493;
 constexpr int kCreatedTime = 505;
@@ -279,6 +281,7 @@ public:
     using Row::Row;
     int line_number() const { return word(2); }
     void set_line_number(int n) { set_word(2, n); }
+    char letter() const { return static_cast<char>(p_[4]); }
     std::string comment() const { return text(5, 75); }
     void set_comment(std::string_view t) { set_text(5, t, 75); }
     void store_comment(std::string_view t) { store_text(5, t, 75); }
@@ -485,6 +488,12 @@ public:
     using PropertyRow::PropertyRow;
     std::string nominal_size() const { return text(12); }
     void set_nominal_size(std::string_view t) { set_text(12, t); }
+    // The nominal size as the neutral file importer writes it: the blank
+    // field, then the text and NUL over its start.
+    void set_nominal_size_over_blanks(std::string_view t) {
+        set_text(12, "");
+        put_text(p_, 12, kValueWidth, t);
+    }
     std::string schedule() const { return text(21, 4); }
     void set_schedule(std::string_view t) { set_text(21, t, 4); }
     std::string outside_diameter() const { return text(25); }
@@ -508,8 +517,10 @@ public:
     void set_code(std::string_view t) { set_text(12, t, 4); }
     std::string value(int i) const { return text(kValues[i]); }  // i = 0 … 3
     void set_value(int i, std::string_view t) { set_text(kValues[i], t); }
-    int word44() const { return word(44); }
-    void set_word44(int v) { set_word(44, v); }
+    // The word between the texts and the table rows; an imported material
+    // has it cleared.
+    int spare_word() const { return word(44); }
+    void set_spare_word(int v) { set_word(44, v); }
     // 0 … 2 property tables, 3 and 4 allowable-stress tables.
     int table_row(int i) const { return word(46 + 2 * i); }
     void set_table_row(int i, int row) { set_word(46 + 2 * i, row); }

@@ -11,13 +11,13 @@
 #include "db/model.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
-#include "shell/alloc.h"
-#include "shell/config.h"
+#include "core/alloc.h"
+#include "core/settings.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -17,14 +17,14 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/program.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

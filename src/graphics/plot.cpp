@@ -12,12 +12,12 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
-#include "shell/alloc.h"
-#include "shell/program.h"
+#include "core/alloc.h"
+#include "core/program.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

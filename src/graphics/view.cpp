@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "db/model.h"
-#include "shell/debug.h"
-#include "values/encode.h"
+#include "core/debug.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

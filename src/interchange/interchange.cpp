@@ -9,11 +9,11 @@
 #include "db/dbm.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
-#include "shell/program.h"
+#include "core/program.h"
 #include "tui/get_fnam.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/valids.h"
 
 namespace ravo {

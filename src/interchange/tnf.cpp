@@ -1,6 +1,7 @@
 #include "interchange/tnf.h"
 
 #include <algorithm>
+#include <span>
 #include <cctype>
 
 namespace ravo {
@@ -105,8 +106,10 @@ std::string tnf_comment_text(std::string_view line) {
     return std::string(line.substr(std::min(pos, line.size())));
 }
 
-bool tnf_read_line(FILE* file, char* buffer) {
-    int length = 0;
+bool tnf_read_line(FILE* file, std::span<char> buffer) {
+    if (buffer.size() < 2) return false;
+    const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
+    size_t length = 0;
     int c = std::getc(file);
     if (c == EOF) return false;
     for (;; c = std::getc(file)) {
@@ -117,7 +120,7 @@ bool tnf_read_line(FILE* file, char* buffer) {
             if (next != EOF) std::ungetc(next, file);
         }
         buffer[length++] = static_cast<char>(c);
-        if (length < kTnfLineMax) continue;
+        if (length < most) continue;
         // A full line: its line break, if it comes next, still belongs to it;
         // anything else starts the next line.
         long mark = std::ftell(file);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/model.h"
+
 namespace ravo {
 
 constexpr int kTnfKeywordColumn = 10;  // the keyword column; fields from column 11
@@ -50,16 +52,26 @@ std::string tnf_keyword(std::string_view line);
 std::string tnf_title_text(std::string_view line);
 std::string tnf_comment_text(std::string_view line);
 
-// Reads the next line of at most kTnfLineMax characters into `buffer` (at
-// least kTnfLineMax + 1 bytes) as a NUL-terminated text without its line end
-// (LF or CR LF); the rest of a longer line comes as the next line, and a NUL
-// byte in the file ends the text early. False at the end of the file.
-bool tnf_read_line(FILE* file, char* buffer);
+// Reads the next line of at most kTnfLineMax characters (fewer when the
+// buffer holds fewer, leaving room for the NUL) into `buffer` as a
+// NUL-terminated text without its line end (LF or CR LF); the rest of a
+// longer line comes as the next line, and a NUL byte in the file ends the
+// text early. False at the end of the file, and for a buffer without room
+// for one character and the NUL.
+bool tnf_read_line(FILE* file, std::span<char> buffer);
 
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);
 
 // ---- keyword tables of the records ------------------------------------------
+
+// The eight values of the GLOBAL record, by their global control record fields.
+inline constexpr int kTnfGlobalValues[] = {
+    gcr::kAmbient, gcr::kFFactor, gcr::kEFactor, 426, 435, 444, 471, 453,
+};
+
+// The BELLOW record's six detail values, by their place in the detail row.
+inline constexpr int kTnfBellowDetailOrder[] = {0, 1, 4, 2, 5, 3};
 
 // Piping code names by code 0 to 8; codes without a name are written "*".
 inline constexpr std::string_view kTnfPipingCodes[] = {

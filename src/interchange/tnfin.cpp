@@ -5,28 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
 #include "interchange/interchange.h"
-#include "interchange/tangent.h"
+#include "engine/bends.h"
 #include "interchange/tnf.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
-#include "shell/alloc.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/program.h"
+#include "core/alloc.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/paint.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 
@@ -58,7 +58,6 @@ constexpr int kTeeTypeWidth = 12;
 constexpr int kScheduleWidth = 3;
 
 // The nominal size of a pipe section is stored without trailing blanks.
-constexpr int kNominalSizeOffset = 12;
 
 // Rows a line record may take: the line row and, for a bend, its two nodes
 // and its radius row.
@@ -69,7 +68,6 @@ constexpr int kRowsPerMaterial = 6;  // the material row and five table rows
 // while elements are attached.
 constexpr int kScrollMargin = 6;
 
-constexpr int kGlobalValues[] = {326, 335, 344, 426, 435, 444, 471, 453};
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
@@ -148,7 +146,7 @@ void read_unit(std::string_view line) {
     Fields f = fields_of({kWordWidth});
     tnf_split(line, f);
     select_units(kUnitsEnglish, kUnitsEnglish);
-    if (!equal_nocase(tnf_trim(f[0].text).c_str(), "SI")) return;
+    if (!equal_nocase(tnf_trim(f[0].text), "SI")) return;
     put_i16(model().global, gcr::kUnits, kUnitsSI);
     put_i16(model().global, gcr::kUnits2, kUnitsSI);
     select_units(kUnitsSI, kUnitsSI);
@@ -157,13 +155,13 @@ void read_unit(std::string_view line) {
 void read_global(std::string_view line) {
     uint8_t* g = model().global;
     Fields f = fields_of({kWordWidth});
-    for (int offset : kGlobalValues) f.push_back(tnf_field(kValue, get_text(g, offset, kValueWidth)));
+    for (int offset : kTnfGlobalValues) f.push_back(tnf_field(kValue, get_text(g, offset, kValueWidth)));
     tnf_split(line, f);
-    for (size_t i = 0; i < std::size(kGlobalValues); ++i)
-        put_text_padded(g, kGlobalValues[i], kValueWidth, f[i + 1].text);
+    for (size_t i = 0; i < std::size(kTnfGlobalValues); ++i)
+        put_text_padded(g, kTnfGlobalValues[i], kValueWidth, f[i + 1].text);
     const std::string code = tnf_trim(f[0].text);
     for (int c = 0; c < static_cast<int>(std::size(kTnfPipingCodes)); ++c) {
-        if (equal_nocase(code.c_str(), std::string(kTnfPipingCodes[c]).c_str())) {
+        if (equal_nocase(code, kTnfPipingCodes[c])) {
             put_i16(g, gcr::kPipingCode, c);
             return;
         }
@@ -204,8 +202,7 @@ void read_pipe(Import& im, std::string_view line) {
                 tnf_field(kValue, p.wall_thickness())};
     for (int i = 0; i < 4; ++i) f.push_back(tnf_field(kValue, p.value(i)));
     tnf_split(line, f);
-    put_text_padded(p.bytes(), kNominalSizeOffset, kValueWidth, "");
-    put_text(p.bytes(), kNominalSizeOffset, kValueWidth, tnf_trim(f[1].text));
+    p.set_nominal_size_over_blanks(tnf_trim(f[1].text));
     p.set_schedule(f[2].text);
     p.set_outside_diameter(f[3].text);
     p.set_wall_thickness(f[4].text);
@@ -225,7 +222,7 @@ int new_material(Import& im, const std::string& name) {
     m.set_name(name);
     m.set_code("");
     for (int i = 0; i < 4; ++i) m.set_value(i, "");
-    m.set_word44(0);
+    m.set_spare_word(0);
     for (int t = 0; t < 5; ++t) m.set_table_row(t, new_sub_row(kTableRow, 8));
     add_named(gcr::kMaterialHead, n);
     return n;
@@ -256,7 +253,7 @@ void read_material(Import& im, std::string_view line, bool allowable) {
         columns_into(f, m, 3, 2);
         tnf_split(line, f);
         columns_from(f, 1, m, 3, 2);
-    } else if (!equal_nocase(tnf_trim(head[1].text).c_str(), std::string(kTnfNonStandard).c_str())) {
+    } else if (!equal_nocase(tnf_trim(head[1].text), kTnfNonStandard)) {
         f.push_back(tnf_field(kScheduleWidth, m.code()));
         tnf_split(line, f);
         m.set_code(f[1].text);
@@ -424,14 +421,14 @@ void fill_anchor(int n, std::string_view line) {
     for (int i = 0; i < 6; ++i) a.set_value(i, f[i].text);
     for (int t = 0; t < 3; ++t)
         for (int i = 0; i < 6; ++i) set_sub_value(a.table_row(t), i, f[6 + 6 * t + i].text);
-    const bool free_y = equal_nocase(tnf_trim(f[24].text).c_str(), std::string(kTnfFreeY).c_str());
+    const bool free_y = equal_nocase(tnf_trim(f[24].text), kTnfFreeY);
     a.set_flags(free_y ? a.flags() | kAnchorFreeY : a.flags() & ~kAnchorFreeY);
 }
 
 int direction_code(const std::string& word) {
     const std::string w = tnf_trim(word);
     for (int d = 1; d < static_cast<int>(std::size(kTnfDirections)); ++d)
-        if (equal_nocase(w.c_str(), std::string(kTnfDirections[d]).c_str())) return d;
+        if (equal_nocase(w, kTnfDirections[d])) return d;
     return 4;
 }
 
@@ -538,7 +535,7 @@ void fill_valve(int n, std::string_view line) {
 
 int flange_type(const std::string& word) {
     for (int t = 1; t < static_cast<int>(std::size(kTnfFlangeTypes)); ++t)
-        if (prefix_match(word.c_str(), std::string(kTnfFlangeTypes[t]).c_str())) return t;
+        if (prefix_match(word, kTnfFlangeTypes[t])) return t;
     return 1;
 }
 
@@ -571,15 +568,15 @@ void fill_bellow(int n, std::string_view line) {
     const Fields f = blank_values(line, false, 8);
     b.set_value(0, f[0].text);
     b.set_value(2, f[1].text);
-    constexpr int kDetailOrder[] = {0, 1, 4, 2, 5, 3};
-    for (size_t i = 0; i < 6; ++i) set_sub_value(b.detail_row(), kDetailOrder[i], f[2 + i].text);
+    for (size_t i = 0; i < std::size(kTnfBellowDetailOrder); ++i)
+        set_sub_value(b.detail_row(), kTnfBellowDetailOrder[i], f[2 + i].text);
 }
 
 // Types 1 to 5 are told by the word they begin with; anything else,
 // "Other" and "Branch" among them, is Other.
 int tee_type(const std::string& word) {
     for (int t = 1; t <= 5; ++t)
-        if (prefix_match(word.c_str(), std::string(kTnfTeeTypes[t]).c_str())) return t;
+        if (prefix_match(word, kTnfTeeTypes[t])) return t;
     return kTeeOther;
 }
 
@@ -664,7 +661,7 @@ Host find_host(const std::string& name) {
         uint8_t* p = line_bytes(line);
         if (!p || p[0] == kCommentLine) continue;
         LineRow row(p);
-        if (!equal_nocase(padded_name(row.point_name()).c_str(), wanted.c_str())) continue;
+        if (!equal_nocase(padded_name(row.point_name()), wanted)) continue;
         host.named = true;
         for (int slot = 0; slot < 3; ++slot) {
             if (row.attached(slot) == 0) {
@@ -767,7 +764,7 @@ void run_pass(Import& im, int pass) {
     im.line_number = 0;
     std::rewind(im.file);
     const bool trace = debug_on(kPassSwitches[pass - 1]);
-    while (tnf_read_line(im.file, im.buffer)) {
+    while (tnf_read_line(im.file, std::span<char>(im.buffer, kLineBufferSize))) {
         ++im.line_number;
         const std::string_view line(im.buffer);
         if (trace) note_box("TNF%d %s", pass, im.buffer);

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/tnf.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
-#include "shell/program.h"
+#include "core/debug.h"
+#include "core/program.h"
 #include "tui/fkey.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/compare.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/compare.h"
+#include "core/encode.h"
 
 namespace ravo {
 
@@ -27,7 +27,6 @@ constexpr uint16_t kMsgCantCreate = 15101;
 constexpr uint16_t kMsgWriteFailed = 15102;
 
 // The eight global values of the GLOBAL record, in the order they are written.
-constexpr int kGlobalValues[] = {326, 335, 344, 426, 435, 444, 471, 453};
 
 using Fields = std::vector<std::string>;
 
@@ -71,7 +70,7 @@ void write_header(Output& out) {
     put(out, "UNIT", {get_u16(g, gcr::kUnits) == kUnitsEnglish ? "English" : "SI"});
     int code = get_i16(g, gcr::kPipingCode);
     Fields global = {code >= 0 && code <= 8 ? std::string(kTnfPipingCodes[code]) : std::string()};
-    for (int offset : kGlobalValues) global.push_back(get_text(g, offset, kValueWidth));
+    for (int offset : kTnfGlobalValues) global.push_back(get_text(g, offset, kValueWidth));
     put(out, "GLOBAL", global);
 }
 
@@ -201,7 +200,7 @@ void write_tee(Output& out, Tee t, const std::string& name) {
 
 void write_bellow(Output& out, Bellow b, const std::string& name) {
     Fields f = {name, b.value(0), b.value(2)};
-    for (int i : {0, 1, 4, 2, 5, 3}) f.push_back(sub_value(b.detail_row(), i));
+    for (int i : kTnfBellowDetailOrder) f.push_back(sub_value(b.detail_row(), i));
     put(out, "BELLOW", f);
 }
 

@@ -10,7 +10,6 @@
 #include "platform/dos.h"
 #include "platform/kit.h"
 #include "platform/video.h"
-#include "tui/msgbox.h"
 
 namespace ravo {
 namespace {
@@ -68,10 +67,7 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
     d.last_present_ms = 0;
     d.unshown_writes = 0;
     dos_set_before_wait(display_present);
-    if (headless) {
-        dos_set_virtual_clock(true);
-        set_box_observer([](const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); });
-    }
+    if (headless) dos_set_virtual_clock(true);
     if (!d.close_at_exit) {
         std::atexit(display_close);
         d.close_at_exit = true;
@@ -92,7 +88,6 @@ void display_close() {
     d.backend->close();
     d.backend.reset();
     dos_set_before_wait(nullptr);
-    if (d.headless) set_box_observer(nullptr);
 }
 
 bool display_is_open() { return display().backend != nullptr; }

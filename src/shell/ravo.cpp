@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -15,14 +15,15 @@
 #include "graphics/graphic.h"
 #include "graphics/plot.h"
 #include "interchange/interchange.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "shell/switches.h"
+#include "core/debug.h"
+#include "core/pathname.h"
+#include "core/program.h"
 #include "tools/config.h"
 #include "tools/file.h"
 #include "tools/utility.h"
@@ -31,9 +32,9 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 #include "tui/paint.h"
 #include "tui/tutor.h"
 
@@ -171,7 +172,7 @@ void command_line(int argc, char** argv) {
         }
         set_model_name(word);
         std::string path(word);
-        getnam(reinterpret_cast<char*>(model().global + gcr::kBaseName), path.data());
+        set_base_name(getnam(path));
     }
 }
 
@@ -272,6 +273,7 @@ void start_up(int argc, char** argv) {
     set_listing_repaint(repaint_listing);
     set_line_redraw(paint_row);
     set_listing_redraw([] { repaint_listing(1, 0); });
+    set_busy_indicator(wait_on);
     set_graphics_release(free_drawing_tables);
     set_drawing_release(free_drawing_tables);
     const std::string name = model_name_trimmed();

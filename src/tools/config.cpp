@@ -6,17 +6,17 @@
 #include <iterator>
 #include <vector>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
+#include "core/alloc.h"
 #include "graphics/grafsub.h"
 #include "graphics/plot.h"
-#include "shell/alloc.h"
-#include "tui/GETS.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/valids.h"
 
 namespace ravo {

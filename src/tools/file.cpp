@@ -4,22 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/dos.h"
-#include "shell/program.h"
-#include "tui/GETS.h"
+#include "core/program.h"
+#include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/get_fnam.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 #include "tui/paint.h"
 #include "tui/valids.h"
-#include "values/encode.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -96,7 +96,6 @@ struct ConsoleState {
     std::array<std::unique_ptr<uint8_t[]>, kSaveDepth> saved;
     int depth = 0;
     ScreenLayout layout;
-    char line[512] = {};
 };
 
 ConsoleState& con() {
@@ -588,14 +587,6 @@ void wgotoxy(int row, int column) {
     }
 }
 
-int wsetcur(int handle, int row, int column) {
-    if (!valid_open(handle)) return -1;
-    con().win[handle].cursor_row = row;
-    con().win[handle].cursor_column = column;
-    update_cursor();
-    return 0;
-}
-
 int wputc(int handle, uint8_t character, uint8_t attribute) {
     ConsoleState& s = con();
     if (!valid_open(handle)) return -1;
@@ -651,14 +642,6 @@ void atsay(int row, int column, const char* text) { atsay_attr(row, column, text
 void atsay_attr(int row, int column, const char* text, uint8_t attribute) {
     wgotoxy(row, column);
     wputs(text, attribute);
-}
-
-void atsayf(int row, int column, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(con().line, sizeof con().line, format, args);
-    va_end(args);
-    atsay(row, column, con().line);
 }
 
 int wputs_at(int handle, int row, int column, const char* text, uint8_t attribute) {

@@ -79,13 +79,11 @@ int wclose(int handle);
 void wcloseall();
 int wselect(int handle);
 void wgotoxy(int row, int column);
-int wsetcur(int handle, int row, int column);
 int wputc(int handle, uint8_t character, uint8_t attribute);
 void putch_attr(uint8_t character, uint8_t attribute);
 void wputs(const char* text, uint8_t attribute);
 void atsay(int row, int column, const char* text);
 void atsay_attr(int row, int column, const char* text, uint8_t attribute);
-void atsayf(int row, int column, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int wputs_at(int handle, int row, int column, const char* text, uint8_t attribute);
 int wsetattr(int kind, int value);  // 1 highlight, 2 field, 3 writing
 

@@ -9,12 +9,12 @@
 #include "platform/video.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 
 namespace ravo {
 namespace {
 
-constexpr int kKeyCount = kKeyF10 - kKeyF1 + 1;
+constexpr int kKeyCount = key::F10 - key::F1 + 1;
 constexpr size_t kBarLimit = 120;  // the bar holds at most 119 characters
 constexpr uint16_t kMsgEscText = 1110;
 constexpr int kCornerColumn = 70;  // the Wait indicator's corner of row 0
@@ -54,7 +54,7 @@ FkeyState& fk() {
     return s;
 }
 
-bool valid_key(int key) { return key >= kKeyF1 && key <= kKeyF10; }
+bool valid_key(int key) { return key >= key::F1 && key <= key::F10; }
 
 void wait_for_escape() {
     while (getkey() != key::Escape) {
@@ -117,7 +117,7 @@ void fkey_set(int key, const char* description) {
         internal_error("fkey", 37);
         return;
     }
-    FunctionKey& k = fk().keys[key - kKeyF1];
+    FunctionKey& k = fk().keys[key - key::F1];
     k.enabled = true;
     k.description = description ? description : "";
     fkey_draw();
@@ -128,7 +128,7 @@ void fkey_clear(int key) {
         internal_error("fkey", 49);
         return;
     }
-    fk().keys[key - kKeyF1].enabled = false;
+    fk().keys[key - key::F1].enabled = false;
     fkey_draw();
 }
 
@@ -137,7 +137,7 @@ bool fkey_isset(int key) {
         internal_error("fkey", 60);
         return false;
     }
-    return fk().keys[key - kKeyF1].enabled;
+    return fk().keys[key - key::F1].enabled;
 }
 
 void fkey_draw() {

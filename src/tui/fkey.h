@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 
@@ -15,8 +15,6 @@ constexpr int kKeyBarRow = 24;
 constexpr uint8_t kKeyBarAttr = 0x07;
 constexpr int kStatusRow = 2;
 
-constexpr int kKeyF1 = 315;
-constexpr int kKeyF10 = 324;
 
 // Shows " Wait " in the top-right corner; wait_off blanks it again. The key
 // reader calls wait_off before it waits for a key.

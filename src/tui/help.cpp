@@ -8,8 +8,8 @@
 
 #include "platform/dos.h"
 #include "tui/console.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "platform/display.h"
 #include "platform/dos.h"
-#include "shell/debug.h"
+#include "core/clock_text.h"
+#include "core/debug.h"
 #include "tui/fkey.h"
 #include "tui/mouse.h"
 
@@ -238,20 +239,11 @@ void log_key(FILE* log, int code) {
     std::fflush(log);
 }
 
-void zero_blanks(char* text) {
-    for (char* p = text; *p; ++p)
-        if (*p == ' ') *p = '0';
-}
-
 void write_session_begin(FILE* log) {
     DosDate d = dos_getdate();
     DosTime t = dos_gettime();
-    char date[32], time[32];
-    std::snprintf(date, sizeof date, "%2d/%2d/%2d", d.month, d.day, d.year % 100);
-    std::snprintf(time, sizeof time, "%2d:%2d:%2d.%2d", t.hour, t.minute, t.second, t.hundredths);
-    zero_blanks(date);
-    zero_blanks(time);
-    std::fprintf(log, "*** Session begin %s %s ***\n", date, time);
+    std::fprintf(log, "*** Session begin %s %s ***\n", date_text(d).c_str(),
+                 time_text(hundredths_of(t)).c_str());
     std::fflush(log);
 }
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/mouse.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/display.h"
 #include "tui/keys.h"
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {

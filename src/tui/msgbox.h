@@ -1,47 +1,12 @@
-// Error, warning and note boxes and the internal-error report. Every part of
-// the program reports to the user through these calls; how a box is shown
-// (a window, the message line, the graphics screen, standard error) is up to
-// the box presenter that the text screen installs.
+// The text screen's box presenter: a window in the middle of the screen (the
+// message line when no window can be opened; errors on the graphics screen
+// while it is showing), dismissed with Escape. vid_init installs it.
 #pragma once
 
-#include <functional>
-#include <string>
+#include "core/report.h"
 
 namespace ravo {
 
-enum class BoxKind { Error, Warning, Note, Internal };
-
-// A box to show: its kind and formatted text. For an internal error the text
-// is "Code %s-%d, please notify us" and module/number are set.
-struct Box {
-    BoxKind kind;
-    std::string text;
-    std::string module;
-    int number = 0;
-};
-
-void err_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void warn_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void note_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void internal_error(const char* module, int number);
-
-// The presenter shows a box and returns when the user has dismissed it.
-// The default presenter writes each box to standard error as one line.
-using BoxPresenter = std::function<void(const Box&)>;
-void set_box_presenter(BoxPresenter presenter);
-void reset_box_presenter();
-
-// Every box is also handed to the observer, if one is set (tests read the
-// boxes a call produced; the headless display echoes them to standard error).
-using BoxObserver = std::function<void(const Box&)>;
-void set_box_observer(BoxObserver observer);
-
-// The text screen's presenter: a window in the middle of the screen (the
-// message line when no window can be opened; errors on the graphics screen
-// while it is showing), dismissed with Escape. vid_init installs it.
 void show_box(const Box& box);
-
-// One line for a box as written to standard error: "ravo: error: text".
-std::string box_line(const Box& box);
 
 }  // namespace ravo

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "db/bytes.h"
+#include "values/bytes.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/console.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo {
 namespace {
@@ -83,9 +83,9 @@ std::string property_name(int row) {
 }
 
 void paint_comment(int screen_row, uint8_t* bytes) {
-    const char letter = static_cast<char>(bytes[4]);
-    put_field(screen_row, kLetter, one_char(letter));
-    put_field(screen_row, kComment, CommentLineRow(bytes).comment());
+    const CommentLineRow row(bytes);
+    put_field(screen_row, kLetter, one_char(row.letter()));
+    put_field(screen_row, kComment, row.comment());
 }
 
 void paint_coordinates(int screen_row, const LineRow& line) {
@@ -108,10 +108,10 @@ void paint_attached(int screen_row, const LineRow& line) {
         if (n == 0) continue;
         uint8_t* bytes = db_ptr(n);
         if (!bytes) continue;  // the row manager has reported it
-        char label[kLabelWidth + 1];
+        std::string label;
         const int kind = row_label(n, label);
         const int column = kFieldColumn[kAttach1 + i];
-        if (label[0] == '\0') {
+        if (label.empty()) {
             internal_error("paint", 238);
             continue;
         }
@@ -150,8 +150,8 @@ void paint_point(int screen_row, uint8_t* bytes) {
 
 }  // namespace
 
-int row_label(int row, char* label) {
-    label[0] = '\0';
+int row_label(int row, std::string& label) {
+    label.clear();
     uint8_t* bytes = db_ptr(row);
     if (!bytes) return 0;
     const int kind = bytes[0];
@@ -159,13 +159,13 @@ int row_label(int row, char* label) {
         const int type = Support(bytes).type();
         // A sub-type outside the table keeps the plain support label.
         if (type >= kRigid && type <= kLimitStop) {
-            std::snprintf(label, kLabelWidth + 1, "%s", kSupportTypeNames[type - 1]);
+            label = std::string(kSupportTypeNames[type - 1]).substr(0, kLabelWidth);
             return kind;
         }
     }
     for (const Label& l : kLabels) {
         if (l.kind == kind) {
-            std::snprintf(label, kLabelWidth + 1, "%s", l.text);
+            label = std::string(l.text).substr(0, kLabelWidth);
             break;
         }
     }

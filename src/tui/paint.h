@@ -2,6 +2,8 @@
 // between the first and last listing rows, under a column header.
 #pragma once
 
+#include <string>
+
 namespace ravo {
 
 // Draws line `line` of the model if it is on the screen, in the current
@@ -11,9 +13,9 @@ void paint_row(int line);
 // attribute (the current line); the attribute is restored afterwards.
 void paint_row_highlighted(int line);
 
-// Copies the six-character label of attached row `row` into `label` (at
-// least 7 bytes) and returns the row's kind; an unknown row leaves "".
-int row_label(int row, char* label);
+// Sets `label` to the six-character label of attached row `row` and returns
+// the row's kind; an unknown row leaves it "".
+int row_label(int row, std::string& label);
 
 // Redraws the whole listing, highlighting the lines from ... to (from = 1 and
 // to = 0 highlight nothing).

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/video.h"
-#include "shell/config.h"
-#include "shell/program.h"
+#include "core/settings.h"
+#include "core/program.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
-#include "tui/message.h"
+#include "core/message.h"
 #include "tui/paint.h"
 
 namespace ravo {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/report.h"
+#include "core/encode.h"
 
 namespace ravo {
 namespace {

@@ -2,7 +2,7 @@
 // Each one beeps when it refuses.
 #pragma once
 
-#include "tui/GETS.h"
+#include "tui/forms.h"
 
 namespace ravo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tui/msgbox.h"
+#include "core/report.h"
 
 namespace ravo::test {
 

@@ -24,20 +24,24 @@ fail() {
 
 msg() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$src"/data/msg/*.txt; }
 
+# The code of a named key (Escape, Enter, Up, F1, ...) as the program's key
+# code header defines it.
+key_code() {
+    sed -n "s/^ *constexpr int $1 = \([0-9]*\);.*/\1/p" "$src"/src/platform/keycodes.h
+}
+
 # A key script, one decimal key code a line, from key names and characters.
 keys() {
-    local k
+    local k code
     for k in "$@"; do
         case $k in
-            Esc) echo 27 ;;
-            Enter) echo 13 ;;
-            Left) echo 331 ;;
-            Right) echo 333 ;;
-            Up) echo 328 ;;
-            Down) echo 336 ;;
-            F1) echo 315 ;;
+            Esc) key_code Escape ;;
             ?) printf '%d\n' "'$k" ;;
-            *) echo "unknown key $k" >&2; exit 2 ;;
+            *)
+                code=$(key_code "$k")
+                [ -n "$code" ] || { echo "unknown key $k" >&2; exit 2; }
+                echo "$code"
+                ;;
         esac
     done
 }

@@ -12,7 +12,7 @@
 
 #include "db/graphic_template.h"
 #include "db_fixture.h"
-#include "shell/program.h"
+#include "core/program.h"
 
 namespace ravo::test {
 namespace {

@@ -305,20 +305,16 @@ TEST_F(Names, BaseNameOfAPath) {
         {"", "        ", ""},
     };
     for (const Case& c : cases) {
-        char base[9];
-        std::memset(base, '#', sizeof base);
         std::string path = c.path;
-        getnam(base, path.data());
-        EXPECT_EQ(std::string(base, 9), std::string(c.base) + '\0') << c.path;
+        EXPECT_EQ(getnam(path), c.base) << c.path;
         EXPECT_STREQ(path.c_str(), c.path_after) << c.path;
     }
 }
 
 TEST_F(Names, DebugSwitchNotesTheName) {
     setdebug("getnam");
-    char base[9];
     std::string path = "x\\PLANT";
-    getnam(base, path.data());
+    getnam(path);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"getnam - >PLANT   <"});
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "interchange/tangent.h"
+#include "engine/bends.h"
 
 namespace ravo {
 namespace {

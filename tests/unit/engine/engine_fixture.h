@@ -1,4 +1,4 @@
-// A new empty model for each test and a way to type listing lines into it
+// The database fixture with a new empty model for each test and a way to type listing lines into it
 // through the line editing engine, cell by cell as the importers do.
 #pragma once
 
@@ -10,16 +10,18 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "db_fixture.h"
+#include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
-#include "interchange/wh_save.h"
+#include "engine/lines.h"
 #include "platform/dos.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/settings.h"
+#include "core/debug.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "values/math.h"
 
 namespace ravo::test {
@@ -34,30 +36,14 @@ struct Typed {
     const char* radius = nullptr;
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public DbTest {
 protected:
     void SetUp() override {
-        setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-        dos_clock_init();
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
-        set_listing_repaint({});
-        msg_reset();
-        msg_open(RAVO_DATA_DIR "/ravo.msg");
+        DbTest::SetUp();
         db_new("TEST");
         set_line_redraw([this](int line) { redrawn.push_back(line); });
         set_listing_redraw([this] { ++listing_redraws; });
         boxes.clear();
-    }
-    void TearDown() override {
-        set_line_redraw({});
-        set_listing_redraw({});
-        unsetenv("RAVO_TIME");
-        dos_clock_init();
-        msg_reset();
     }
 
     // Stores a text into a cell of the current line.
@@ -128,7 +114,6 @@ protected:
         put_i16(model().global, gcr::kCoordinateMode, mode);
     }
 
-    BoxCapture boxes;
     std::vector<int> redrawn;
     int listing_redraws = 0;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "../input/fake_display.h"
+#include "fake_display.h"
 #include "engine_fixture.h"
 #include "platform/display.h"
 

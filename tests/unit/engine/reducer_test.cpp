@@ -7,8 +7,8 @@
 
 #include "db/libutil.h"
 #include "engine_fixture.h"
-#include "interchange/wh_check.h"
-#include "shell/pathname.h"
+#include "engine/reducers.h"
+#include "core/pathname.h"
 
 namespace ravo {
 namespace {

@@ -11,17 +11,19 @@
 #include <vector>
 
 #include "box_capture.h"
-#include "db/bytes.h"
+#include "values/bytes.h"
+#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
-#include "shell/config.h"
-#include "shell/debug.h"
-#include "shell/pathname.h"
+#include "core/settings.h"
+#include "shell/switches.h"
+#include "core/debug.h"
+#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "tui/message.h"
-#include "values/encode.h"
+#include "core/message.h"
+#include "core/encode.h"
 #include "work_folder.h"
 
 namespace ravo {
@@ -43,13 +45,7 @@ std::vector<uint8_t> graphic_bytes() {
 class Switches : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings_reset();
-        reset_debug();
-        key_reset();
-        reset_units();
-        reset_templates();
-        console_reset();
-        clear_program_directory();
+        reset_program_state();
     }
     void TearDown() override {
         key_reset();
@@ -267,7 +263,7 @@ TEST_F(Switches, UnitSystemsSelectTablesAndDefaults) {
     EXPECT_EQ(selected_units(1), kUnitsSI);
     EXPECT_EQ(get_u16(t, gcr::kUnits), kUnitsSI);
     EXPECT_EQ(get_u16(t, gcr::kUnits2), kUnitsSI);
-    EXPECT_EQ(get_text(t, gcr::kSetting399, 9), "2.54    ");
+    EXPECT_EQ(get_text(t, gcr::kFurtherAnalysis, 9), "2.54    ");
     EXPECT_EQ(get_text(t, gcr::kAmbient, 9), "21      ");
 
     ASSERT_EQ(apply_switch("-UENGLISH"), 0);
@@ -275,7 +271,7 @@ TEST_F(Switches, UnitSystemsSelectTablesAndDefaults) {
     EXPECT_EQ(selected_units(1), kUnitsEnglish);
     EXPECT_EQ(get_u16(t, gcr::kUnits), kUnitsEnglish);
     EXPECT_EQ(get_u16(t, gcr::kUnits2), kUnitsEnglish);
-    EXPECT_EQ(get_text(t, gcr::kSetting399, 9), "2.54    ");  // English keeps the SI texts
+    EXPECT_EQ(get_text(t, gcr::kFurtherAnalysis, 9), "2.54    ");  // English keeps the SI texts
 }
 
 TEST_F(Switches, FtlbsShowsEnglishMomentsInFootPounds) {

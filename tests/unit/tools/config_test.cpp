@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "db/bytes.h"
-#include "tools_fixture.h"
+#include "values/bytes.h"
+#include "keyboard_fixture.h"
 
 namespace ravo::test {
 namespace {

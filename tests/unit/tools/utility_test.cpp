@@ -5,7 +5,7 @@
 
 #include "platform/shell_exec.h"
 #include "tools/utility.h"
-#include "tools_fixture.h"
+#include "keyboard_fixture.h"
 
 namespace ravo::test {
 namespace {

@@ -11,12 +11,12 @@ namespace {
 class BoxesTest : public ScreenTest {
 protected:
     // Shows a box while a script takes a snapshot, then types x and Escape.
-    Snapshot shown(const std::function<void()>& show) {
+    PageSnapshot shown(const std::function<void()>& show) {
         snaps.clear();
         script_keys({"snap", "120", "27"});
         show();
         EXPECT_EQ(snaps.size(), 1u);
-        return snaps.empty() ? Snapshot{} : snaps.front();
+        return snaps.empty() ? PageSnapshot{} : snaps.front();
     }
 };
 
@@ -36,7 +36,7 @@ TEST_F(BoxesTest, EachKindOpensACaptionedWindow) {
     scr_puts(12, 0, std::string(80, '.').c_str(), 0x07);
     std::vector<uint8_t> before = page_copy();
     for (const Case& c : cases) {
-        Snapshot s = shown(c.show);
+        PageSnapshot s = shown(c.show);
         // A short text opens the narrowest box: rows 10-15, columns 21-59.
         EXPECT_EQ(s.text(10, 21, 39), c.top_line);
         EXPECT_EQ(s.text(15, 59, 1), "#");
@@ -53,7 +53,7 @@ TEST_F(BoxesTest, LongTextWidensTheBoxAndRunsOnTheNextRow) {
     std::string text(100, 'x');
     text[74] = 'A';  // the last character on the first text row
     text[75] = 'B';  // the first on the next
-    Snapshot s = shown([&] { err_box("%s", text.c_str()); });
+    PageSnapshot s = shown([&] { err_box("%s", text.c_str()); });
     EXPECT_EQ(s.text(10, 1, 1), "#");
     EXPECT_EQ(s.text(10, 79, 1), "#");
     EXPECT_EQ(s.text(12, 78, 1), "A");
@@ -63,7 +63,7 @@ TEST_F(BoxesTest, LongTextWidensTheBoxAndRunsOnTheNextRow) {
 
 TEST_F(BoxesTest, TextLongerThanTheBoxStopsBeforeThePrompt) {
     std::string text(400, 'y');
-    Snapshot s = shown([&] { note_box("%s", text.c_str()); });
+    PageSnapshot s = shown([&] { note_box("%s", text.c_str()); });
     EXPECT_EQ(s.text(11, 2, 77), std::string(77, ' '));  // row 0 is never reached
     EXPECT_EQ(s.text(13, 2, 77), std::string(77, 'y'));
     EXPECT_EQ(s.text(14, 54, 21), " Hit ESC to continue ");
@@ -86,7 +86,7 @@ TEST_F(BoxesTest, WithoutAWindowTheMessageLineIsUsed) {
         {[] { internal_error("fkey", 77); }, " Internal Error ", 17, 0x60},
     };
     for (const Case& c : cases) {
-        Snapshot s = shown(c.show);
+        PageSnapshot s = shown(c.show);
         EXPECT_EQ(s.text(24, 0, std::string(c.label).size()), c.label);
         EXPECT_EQ(s.attr(24, 0), c.label_attr);
         EXPECT_EQ(s.text(24, c.text_column, 4), c.show == cases[3].show ? "Code" : "Disk");
@@ -97,7 +97,7 @@ TEST_F(BoxesTest, WithoutAWindowTheMessageLineIsUsed) {
         EXPECT_EQ(page_copy(), before) << c.label;
     }
     std::string wide(70, 'w');
-    Snapshot s = shown([&] { err_box("%s", wide.c_str()); });
+    PageSnapshot s = shown([&] { err_box("%s", wide.c_str()); });
     EXPECT_EQ(s.text(24, 77, 3), "ESC");
 }
 
@@ -121,7 +121,7 @@ TEST_F(BoxesTest, ErrorsOnTheGraphicsScreenOpenNoWindow) {
     EXPECT_EQ(page_copy(), before);
 
     // Warnings and notes are shown as windows even then.
-    Snapshot s = shown([] { warn_box("Careful"); });
+    PageSnapshot s = shown([] { warn_box("Careful"); });
     EXPECT_EQ(s.text(12, 24, 7), "Careful");
     EXPECT_EQ(lines.size(), 2u);
 }

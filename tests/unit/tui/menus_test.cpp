@@ -14,7 +14,7 @@ TEST_F(MenusTest, MainMenuOpensThePulldownOfTheCurrentItem) {
     script_keys({"snap", "27"});
     EXPECT_EQ(main_menu(main_menu_table()), 27);
     ASSERT_EQ(snaps.size(), 1u);
-    const Snapshot& s = snaps[0];
+    const PageSnapshot& s = snaps[0];
     EXPECT_EQ(s.row(2), kBar);
     EXPECT_EQ(s.attr(2, 0), 0x70);  // Export highlighted
     EXPECT_EQ(s.attr(2, 8), 0x07);

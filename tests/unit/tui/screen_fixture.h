@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "shell/program_state.h"
 #include "platform/video.h"
-#include "shell/config.h"
+#include "core/settings.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "tui/message.h"
-#include "tui/msgbox.h"
+#include "core/message.h"
+#include "core/report.h"
 
 namespace ravo::test {
 
@@ -50,7 +51,7 @@ inline std::string row_text(int row) { return trimmed(text_at(row, 0, 80)); }
 inline std::vector<uint8_t> page_copy() { return {video_page(), video_page() + kPageBytes}; }
 
 // The page as the user sees it at each "snap" of a key script.
-struct Snapshot {
+struct PageSnapshot {
     std::vector<uint8_t> page;
     std::string topic;  // the current help topic
     uint8_t attr(int row, int column) const { return page[(row * 80 + column) * 2 + 1]; }
@@ -61,14 +62,8 @@ struct Snapshot {
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        video_reset();
-        console_reset();
-        fkey_reset();
-        menus_reset();
-        key_reset();
-        settings_reset();
+        reset_program_state();
         dos_set_virtual_clock(true);  // window effects take no real time
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
     }
@@ -88,13 +83,13 @@ protected:
         std::rewind(script_);
         key_set_tutor_hook([this](std::string_view) {
             const char* topic = key_help_topic();
-            snaps.push_back(Snapshot{page_copy(), topic ? topic : ""});
+            snaps.push_back(PageSnapshot{page_copy(), topic ? topic : ""});
         });
         key_set_replay_file(script_);
         script_ = nullptr;  // the key reader closes it
     }
 
-    std::vector<Snapshot> snaps;
+    std::vector<PageSnapshot> snaps;
 
 private:
     FILE* script_ = nullptr;

@@ -1,0 +1,76 @@
+#include "core/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/display.h"
+
+namespace ravo {
+
+namespace {
+
+void print_to_stderr(const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); }
+
+struct BoxState {
+    BoxPresenter presenter = print_to_stderr;
+    BoxObserver observer;
+};
+
+BoxState& state() {
+    static BoxState s;
+    return s;
+}
+
+std::string format_message(const char* format, va_list args) {
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return buffer;
+}
+
+void show(Box box) {
+    // A headless run has no screen to look at: its boxes go to standard
+    // error as well, unless an observer takes them.
+    if (state().observer)
+        state().observer(box);
+    else if (display_is_headless())
+        print_to_stderr(box);
+    if (state().presenter) state().presenter(box);
+}
+
+}  // namespace
+
+#define RAVO_BOX(kind)                                          \
+    va_list args;                                               \
+    va_start(args, format);                                     \
+    std::string text = format_message(format, args);            \
+    va_end(args);                                               \
+    show(Box{kind, std::move(text), {}, 0})
+
+void err_box(const char* format, ...) { RAVO_BOX(BoxKind::Error); }
+void warn_box(const char* format, ...) { RAVO_BOX(BoxKind::Warning); }
+void note_box(const char* format, ...) { RAVO_BOX(BoxKind::Note); }
+
+#undef RAVO_BOX
+
+void internal_error(const char* module, int number) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Code %s-%d, please notify us", module, number);
+    show(Box{BoxKind::Internal, buffer, module, number});
+}
+
+void set_box_presenter(BoxPresenter presenter) { state().presenter = std::move(presenter); }
+void reset_box_presenter() { state().presenter = print_to_stderr; }
+void set_box_observer(BoxObserver observer) { state().observer = std::move(observer); }
+
+std::string box_line(const Box& box) {
+    const char* label = "error";
+    switch (box.kind) {
+        case BoxKind::Error: label = "error"; break;
+        case BoxKind::Warning: label = "warning"; break;
+        case BoxKind::Note: label = "note"; break;
+        case BoxKind::Internal: label = "internal error"; break;
+    }
+    return std::string("ravo: ") + label + ": " + box.text;
+}
+
+}  // namespace ravo

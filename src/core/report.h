@@ -1,0 +1,43 @@
+// Error, warning and note boxes and the internal-error report. Every part of
+// the program reports to the user through these calls; how a box is shown
+// (a window, the message line, the graphics screen, standard error) is up to
+// the box presenter installed at start-up.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ravo {
+
+enum class BoxKind { Error, Warning, Note, Internal };
+
+// A box to show: its kind and formatted text. For an internal error the text
+// is "Code %s-%d, please notify us" and module/number are set.
+struct Box {
+    BoxKind kind;
+    std::string text;
+    std::string module;
+    int number = 0;
+};
+
+void err_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void warn_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void note_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void internal_error(const char* module, int number);
+
+// The presenter shows a box and returns when the user has dismissed it.
+// The default presenter writes each box to standard error as one line.
+using BoxPresenter = std::function<void(const Box&)>;
+void set_box_presenter(BoxPresenter presenter);
+void reset_box_presenter();
+
+// Every box is also handed to the observer, if one is set (tests read the
+// boxes a call produced). Without one, a box shown while the headless display
+// is open is echoed to standard error.
+using BoxObserver = std::function<void(const Box&)>;
+void set_box_observer(BoxObserver observer);
+
+// One line for a box as written to standard error: "ravo: error: text".
+std::string box_line(const Box& box);
+
+}  // namespace ravo

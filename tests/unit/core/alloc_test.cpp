@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/alloc.h"
+#include "core/debug.h"
+
+namespace ravo {
+namespace {
+
+namespace fs = std::filesystem;
+
+long address(const void* p) { return static_cast<long>(reinterpret_cast<uintptr_t>(p)); }
+
+// The allocation trace written to a trace file of its own.
+class AllocTrace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_debug();
+        path_ = fs::temp_directory_path() /
+                ("ravo-alloc-" + std::to_string(std::random_device{}()) + ".trc");
+        ASSERT_TRUE(open_trace_stream(path_.c_str()));
+    }
+    void TearDown() override {
+        reset_debug();
+        fs::remove(path_);
+    }
+
+    std::vector<std::string> trace_lines() {
+        std::fflush(trace_stream());
+        std::ifstream in(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    fs::path path_;
+};
+
+TEST_F(AllocTrace, EachCallWritesOneLineNamingModuleAndLine) {
+    setdebug("alloc");
+    auto* block = static_cast<uint8_t*>(traced_malloc(10, "tnfin", 7));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, 10);
+    traced_free(block, "tnfin", 1234);
+
+    std::vector<std::string> lines = trace_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    std::smatch m;
+    const std::regex malloc_line(
+        R"(file tnfin         line   7 malloc addr +(\d+) +(\d+) size    10    10)");
+    ASSERT_TRUE(std::regex_match(lines[0], m, malloc_line)) << lines[0];
+    long header = std::stol(m[1]);
+    long end = std::stol(m[2]);
+    EXPECT_LT(header, address(block));  // the header lies in front of the block
+    EXPECT_EQ(end, address(block) + 10);
+
+    const std::regex free_line(R"(file tnfin         line 1234   free addr +(\d+)    10)");
+    ASSERT_TRUE(std::regex_match(lines[1], m, free_line)) << lines[1];
+    EXPECT_EQ(std::stol(m[1]), header);  // the release names the block it got
+}
+
+TEST_F(AllocTrace, ZeroFilledBlocksAreTracedAsCalloc) {
+    setdebug("ALLOC");
+    auto* block = static_cast<uint8_t*>(traced_calloc(25, 8, "wh_save", 88));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(block[i], 0) << i;
+    traced_free(block, "wh_save", 90);
+
+    std::vector<std::string> lines = trace_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(file wh_save       line  88 calloc addr +\d+ +\d+ size   200   200)")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1],
+                                 std::regex(R"(file wh_save       line  90   free addr +\d+   200)")))
+        << lines[1];
+}
+
+TEST_F(AllocTrace, AnImpossibleRequestFailsAndIsTraced) {
+    setdebug("alloc");
+    EXPECT_EQ(traced_calloc(SIZE_MAX / 2, 4, "tnfin", 3), nullptr);  // count x size overflows
+    traced_free(nullptr, "tnfin", 5);  // nothing to release, nothing traced
+    EXPECT_EQ(trace_lines(),
+              (std::vector<std::string>{
+                  "file tnfin         line   3 calloc addr      0      0 size     0     0"}));
+}
+
+TEST_F(AllocTrace, NothingIsWrittenWithoutTheSwitch) {
+    setdebug("allocs");
+    void* block = traced_malloc(16, "graphic", 1);
+    ASSERT_NE(block, nullptr);
+    traced_free(block, "graphic", 2);
+    EXPECT_TRUE(trace_lines().empty());
+}
+
+TEST(AllocNoTraceFile, TheSwitchAloneWritesNowhere) {
+    reset_debug();
+    setdebug("alloc");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    void* block = traced_malloc(4, "grafsub", 9);
+    traced_free(block, "grafsub", 10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(block, nullptr);
+    reset_debug();
+}
+
+}  // namespace
+}  // namespace ravo
