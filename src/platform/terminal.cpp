@@ -479,7 +479,9 @@ void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int curso
             append_attribute(out, shown, attribute_to_write(shown, page, i), terminal.colour);
             const size_t before = out.size();
             append_cp437(out, page[i]);
-            int run = terminal.repeat ? repeat_run(shown, page, row, col) : 0;
+            // tmux repeats only characters of one byte; box lines are sent whole.
+            const bool repeatable = terminal.repeat && out.size() - before == 1;
+            int run = repeatable ? repeat_run(shown, page, row, col) : 0;
             if (run > 0 && repeat_pays(run, out.size() - before))
                 append_csi(out, run, 'b');
             else

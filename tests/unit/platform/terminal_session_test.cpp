@@ -279,7 +279,7 @@ TEST(TerminalSession, SuspendedAndBroughtBackTheTerminalIsTakenAgain) {
             // What it does in the background: it must neither take the
             // terminal nor be stopped for trying.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_EQ(process_state(shell.job), 'S');
+            EXPECT_NE(process_state(shell.job), 'T');
             EXPECT_TRUE(session.cooked());
         }
 

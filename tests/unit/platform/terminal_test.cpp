@@ -399,8 +399,11 @@ TEST_F(TermBytes, OnlyChangedCellsWithTheShortestMoves) {
          "\x1b[2;11H\x1b[30;47mA\x1b[34mB\x1b[5mC\x1b[25;37;40mD"},
         {"a blank keeps the foreground in effect", {{1, 10, 'A', 0x1E}, {1, 11, ' ', 0x47}}, "\x1b[2;11H\x1b[93;44mA\x1b[41m "},
         {"or takes that of its neighbour", {{1, 10, ' ', 0x4E}, {1, 11, 'A', 0x4F}}, "\x1b[2;11H\x1b[97;41m A"},
-        {"a run is repeated", {{6, 0, 0xC4, 0x07}, {6, 1, 0xC4, 0x07}, {6, 2, 0xC4, 0x07}, {6, 3, 0xC4, 0x07}},
-         "\x1b[7H\xe2\x94\x80\x1b[3b"},
+        {"a run is repeated", {{6, 0, '=', 0x07}, {6, 1, '=', 0x07}, {6, 2, '=', 0x07}, {6, 3, '=', 0x07}, {6, 4, '=', 0x07},
+                                {6, 5, '=', 0x07}},
+         "\x1b[7H=\x1b[5b"},
+        {"a run of a line character is not", {{6, 0, 0xC4, 0x07}, {6, 1, 0xC4, 0x07}, {6, 2, 0xC4, 0x07}, {6, 3, 0xC4, 0x07}},
+         "\x1b[7H\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
         {"a short run is not", {{6, 0, 'x', 0x07}, {6, 1, 'x', 0x07}, {6, 2, 'x', 0x07}}, "\x1b[7Hxxx"},
     };
     for (const Case& c : cases) {
