@@ -231,12 +231,17 @@ struct JobShell {
                 ::tcsetpgrp(STDIN_FILENO, child);
                 ::kill(-child, SIGCONT);
             }
+            (void)!::write(report[1], &command, 1);  // done
         }
         ::kill(child, SIGKILL);
         ::_exit(0);
     }
 
-    void command(char c) { ASSERT_EQ(::write(commands[1], &c, 1), 1); }
+    void command(char c) {
+        ASSERT_EQ(::write(commands[1], &c, 1), 1);
+        char done = 0;
+        ASSERT_EQ(::read(report[0], &done, 1), 1);
+    }
     void read_job() { ASSERT_EQ(::read(report[0], &job, sizeof job), ssize_t(sizeof job)); }
 };
 
