@@ -690,8 +690,6 @@ void take_terminal() {
     g_term.taken = 1;
 }
 
-bool in_foreground() { return ::tcgetpgrp(g_term.fd) == ::getpgrp(); }
-
 void on_ending(int sig) {
     // Restoring the modes from the background must not stop a program
     // that is on its way out.
@@ -933,11 +931,11 @@ private:
         if (last_.text) present(last_);
     }
 
-    // A resumed program takes the terminal again only in the foreground
-    // (from the background that would stop it again), and always sets its
-    // modes anew: the shell may have changed them meanwhile.
+    // A resumed program sets its modes anew: the shell may have changed them
+    // meanwhile. Continued in the background, the change stops it (SIGTTOU)
+    // and the shell reports the job stopped; its fg continues it in the
+    // foreground, where the change is made, so the screen is taken only there.
     void reclaim() {
-        if (!in_foreground()) return;  // SIGCONT comes again with the shell's fg
         if (g_term.taken)
             set_modes(g_term.raw);
         else

@@ -231,16 +231,33 @@ struct JobShell {
                 ::tcsetpgrp(STDIN_FILENO, child);
                 ::kill(-child, SIGCONT);
             }
+            if (command == 'w') command = static_cast<char>(next_stop(child));
             (void)!::write(report[1], &command, 1);  // done
         }
         ::kill(child, SIGKILL);
         ::_exit(0);
     }
 
-    void command(char c) {
-        ASSERT_EQ(::write(commands[1], &c, 1), 1);
+    // The signal that stops the job once it was continued, 0 when it did
+    // not stop within ten seconds.
+    static int next_stop(pid_t child) {
+        bool continued = false;
+        for (int i = 0; i < 1000; ++i) {
+            int status = 0;
+            pid_t got = ::waitpid(child, &status, WUNTRACED | WCONTINUED | WNOHANG);
+            if (got == child && WIFCONTINUED(status)) continued = true;
+            if (got == child && WIFSTOPPED(status) && (continued || WSTOPSIG(status) != SIGTSTP)) return WSTOPSIG(status);
+            if (got == 0) ::usleep(10000);
+        }
+        return 0;
+    }
+
+    // Returns what the shell answered.
+    char command(char c) {
         char done = 0;
-        ASSERT_EQ(::read(report[0], &done, 1), 1);
+        EXPECT_EQ(::write(commands[1], &c, 1), 1);
+        EXPECT_EQ(::read(report[0], &done, 1), 1);
+        return done;
     }
     void read_job() { ASSERT_EQ(::read(report[0], &job, sizeof job), ssize_t(sizeof job)); }
 };
@@ -280,11 +297,10 @@ TEST(TerminalSession, SuspendedAndBroughtBackTheTerminalIsTakenAgain) {
         shell.command('s');
 
         if (continued_outside) {
-            ::kill(shell.job, SIGCONT);
-            // What it does in the background: it must neither take the
-            // terminal nor be stopped for trying.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_NE(process_state(shell.job), 'T');
+            // In the background it stops again (for the terminal's
+            // output) instead of taking the terminal from the shell.
+            ASSERT_EQ(::kill(shell.job, SIGCONT), 0);
+            ASSERT_EQ(shell.command('w'), SIGTTOU);
             EXPECT_TRUE(session.cooked());
         }
 
