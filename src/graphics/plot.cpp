@@ -38,12 +38,13 @@ constexpr int kCategoryNames = 93;
 constexpr int kGroupPipes = 0;
 constexpr int kGroupNames = 1;
 constexpr int kGroupPoints = 2;
-constexpr int kGroupInLine = 3;
-constexpr int kGroupElements = 4;
 constexpr int kGroupRest = 99;
 
 // The kinds of attached rows that have a symbol.
-constexpr int kSymbolKinds[] = {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 36, 37, 38};
+constexpr int kSymbolKinds[] = {kAnchorRow,   kSupportRow, kSifRow,     kWeightRow,      kForcesRow,
+                                 kMassRow,     kCutRow,     kValveRow,   kFlangeRow,      kReducerRow,
+                                 kBellowRow,   kTeeRow,     kPipeSupportRow, kTimeHistoryRow, kFrequencyRow,
+                                 kSpectrumRow};
 
 struct PlotState {
     PointEntry* points = nullptr;
@@ -62,8 +63,6 @@ PlotState& st() {
     static PlotState s;
     return s;
 }
-
-GraphicSettings gset_view() { return graphic_settings(); }
 
 // ---- rows ----------------------------------------------------------------------------
 
@@ -90,30 +89,17 @@ vec3 node_coords(int row) {
 }
 
 bool is_bend(int line) {
-    const uint8_t* r = line_bytes(line);
-    return r && r[0] == kBendPointLine;
-}
-
-// A bend point line whose tangent points and centre have been computed,
-// with its node and radius rows in place.
-bool bend_with_geometry(int line) {
     uint8_t* r = line_bytes(line);
-    if (!r || r[0] != kBendPointLine) return false;
-    const BendPointLineRow b(r);
-    if (!(b.flags() & kLineBendComputed)) return false;
-    const uint8_t* n = row_at(b.near_node());
-    const uint8_t* f = row_at(b.far_node());
-    const uint8_t* rad = row_at(b.radius_row());
-    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
+    return r && r[0] == kBendPointLine;
 }
 
 vec3 near_node_of(int line) { return node_coords(BendPointLineRow(line_bytes(line)).near_node()); }
 
 // The attached rows of a line that exist.
 int attached_row(int line, int i) {
-    const uint8_t* r = line_bytes(line);
+    uint8_t* r = line_bytes(line);
     if (!r) return 0;
-    const int a = LineRow(const_cast<uint8_t*>(r)).attached(i);
+    const int a = LineRow(r).attached(i);
     return row_at(a) ? a : 0;
 }
 
@@ -121,14 +107,15 @@ bool has_symbol_kind(int kind) { return std::find(std::begin(kSymbolKinds), std:
 
 // ---- tables ----------------------------------------------------------------------------
 
+// The rows on the lists of the symbol kinds (supports and pipe supports
+// share one list).
 int symbol_rows() {
     int n = 0;
-    const uint8_t* g = model().global;
     int last_head = -1;
     for (const KindList& k : kKindLists) {
-        if (!has_symbol_kind(k.kind) || k.count == 0 || k.head == last_head) continue;
+        if (!has_symbol_kind(k.kind) || k.head == last_head) continue;
         last_head = k.head;
-        n += std::max<int>(get_i16(g, k.count), 0);
+        n += list_length(k.head);
     }
     return n;
 }
@@ -197,6 +184,13 @@ void offer(Walk& w, int row, const vec3& from) {
     if (s.distance > d) s = {w.direction, d};
 }
 
+// Where on its bend an attached row sits: near, mid or far; a text that is
+// no keyword counts as near.
+int bend_position_of(int row) {
+    const int p = position_field(AttachedRow(row_at(row)).bend_position().c_str());
+    return p == kNodeMiddle || p == kNodeFar ? p : kNodeNear;
+}
+
 // The lines naming the same point as a point line, in listing order.
 std::vector<int> same_name_lines(int line) {
     std::vector<int> chain;
@@ -204,15 +198,15 @@ std::vector<int> same_name_lines(int line) {
     if (!r || r[0] != kPointLine) return chain;
     int first = line;
     for (int guard = 0; guard < kLineTableEntries; ++guard) {
-        const uint8_t* p = line_bytes(first);
-        const int prev = p && p[0] == kPointLine ? PointLineRow(const_cast<uint8_t*>(p)).prev_same() : 0;
+        uint8_t* p = line_bytes(first);
+        const int prev = p && p[0] == kPointLine ? PointLineRow(p).prev_same() : 0;
         if (prev < 1 || prev >= first) break;
         first = prev;
     }
     for (int l = first, guard = 0; l > 0 && guard < kLineTableEntries; ++guard) {
         chain.push_back(l);
-        const uint8_t* p = line_bytes(l);
-        const int next = p && p[0] == kPointLine ? PointLineRow(const_cast<uint8_t*>(p)).next_same() : 0;
+        uint8_t* p = line_bytes(l);
+        const int next = p && p[0] == kPointLine ? PointLineRow(p).next_same() : 0;
         if (next <= l) break;
         l = next;
     }
@@ -279,7 +273,7 @@ void walk_line(Walk& w, const std::vector<int>& order, size_t i) {
             const int wanted = w.pass == 0 ? kNodeFar : kNodeNear;
             for (int k = 0; k < 3; ++k) {
                 const int a = attached_row(f, k);
-                if (a && position_field(AttachedRow(row_at(a)).bend_position().c_str()) == wanted) offer(w, a, from);
+                if (a && bend_position_of(a) == wanted) offer(w, a, from);
             }
         }
     }
@@ -301,7 +295,10 @@ bool dimensions_kept() { return program().number == kProgramNumber; }
 struct RangeBox {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool empty = true;
+    // A point whose view coordinates are not finite (a damaged row) is left
+    // out, so that it cannot spoil the window of all the others.
     void add(float x, float y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (empty) {
             x1 = x2 = x;
             y1 = y2 = y;
@@ -389,8 +386,8 @@ void draw_segment(int q, int d) {
 // A point line that repeats a point named on an earlier line gets no
 // marker and no name of its own.
 bool repeats_earlier_point(int line) {
-    const uint8_t* r = line_bytes(line);
-    return r && r[0] == kPointLine && PointLineRow(const_cast<uint8_t*>(r)).prev_same() != 0;
+    uint8_t* r = line_bytes(line);
+    return r && r[0] == kPointLine && PointLineRow(r).prev_same() != 0;
 }
 
 template <typename F>
@@ -410,11 +407,11 @@ std::string trimmed_name(int line) {
 // The direction a name is pushed off by in the CAD script: away from a
 // bend's centre, else along the line's dimension slot.
 vec2 name_offset(int line) {
-    const uint8_t* r = line_bytes(line);
+    uint8_t* r = line_bytes(line);
     if (r[0] == kBendPointLine) {
-        const uint8_t* rad = row_at(BendPointLineRow(const_cast<uint8_t*>(r)).radius_row());
+        uint8_t* rad = row_at(BendPointLineRow(r).radius_row());
         if (rad && rad[0] == kBendRadiusRow) {
-            const BendRadius b(const_cast<uint8_t*>(rad));
+            const BendRadius b(rad);
             const vec2 c = project_point({b.centre(0), b.centre(1), b.centre(2)});
             const vec2 p = project_point(line_point(line));
             return {p.x - c.x, p.y - c.y};
@@ -424,7 +421,7 @@ vec2 name_offset(int line) {
 }
 
 void draw_names_where(const std::function<bool(const std::string&)>& wanted) {
-    const GraphicSettings g = gset_view();
+    const GraphicSettings g = graphic_settings();
     set_label_colour(g.item_colour(kItemNames));
     announce(kCategoryNames, g.item_colour(kItemNames), g.item_shown(kItemNames) != 0, kGroupNames);
     const float size = item_scale(kItemNames);
@@ -439,52 +436,6 @@ void draw_names_where(const std::function<bool(const std::string&)>& wanted) {
                               name};
         for_outputs([&](DrawOutput& o) { o.name_label(label); });
     });
-}
-
-// ---- kind routines --------------------------------------------------------------------------
-
-// One kind of attached rows: its drawing item, its category, its list, and
-// how one row is drawn (no routine yet: the kind is passed over).
-struct KindRoutine {
-    int item;
-    int category;
-    int kind;
-    int group;
-    void (*draw_row)(int row);
-};
-
-// In the order of the draw pass: the in-line components, then the others.
-constexpr KindRoutine kKindRoutines[] = {
-    {17, 21, kValveRow, kGroupInLine, nullptr},      {20, 24, kBellowRow, kGroupInLine, nullptr},
-    {19, 23, kReducerRow, kGroupInLine, nullptr},    {1, 11, kAnchorRow, kGroupElements, nullptr},
-    {2, 12, kSupportRow, kGroupElements, nullptr},   {18, 22, kFlangeRow, kGroupElements, nullptr},
-    {21, 25, kTeeRow, kGroupElements, nullptr},      {14, 15, kForcesRow, kGroupElements, nullptr},
-    {12, 13, kSifRow, kGroupElements, nullptr},      {30, 36, kTimeHistoryRow, kGroupElements, nullptr},
-    {31, 37, kFrequencyRow, kGroupElements, nullptr}, {32, 38, kSpectrumRow, kGroupElements, nullptr},
-    {16, 17, kCutRow, kGroupElements, nullptr},      {13, 14, kWeightRow, kGroupElements, nullptr},
-    {15, 16, kMassRow, kGroupElements, nullptr},
-};
-
-int list_head_of(int kind) {
-    for (const KindList& k : kKindLists)
-        if (k.kind == kind) return get_i16(model().global, k.head);
-    return 0;
-}
-
-void draw_kind(const KindRoutine& k) {
-    if (!k.draw_row) return;
-    const GraphicSettings g = gset_view();
-    set_drawing_colour(g.item_colour(k.item));
-    const int head = list_head_of(k.kind);
-    if (head == 0) return;
-    announce(k.category, g.item_colour(k.item), g.item_shown(k.item) != 0, k.group);
-    int guard = 0;
-    for (int r = head; r != 0 && guard <= rows_allocated(); ++guard) {
-        uint8_t* row = row_at(r);
-        if (!row) break;
-        k.draw_row(r);
-        r = ListedRow(row).next();
-    }
 }
 
 }  // namespace
@@ -527,15 +478,26 @@ std::vector<vec3> bend_arc_vertices(const vec3& n, const vec3& f, const vec3& c,
 // ---- tables ----------------------------------------------------------------------------------
 
 vec3 line_point(int line) {
-    const uint8_t* r = line_bytes(line);
+    uint8_t* r = line_bytes(line);
     if (!r) return {};
-    return coords_of(LineRow(const_cast<uint8_t*>(r)));
+    return coords_of(LineRow(r));
 }
 
 bool holds_point(int line) { return line_bytes(line) && is_point_line(line); }
 
+bool bend_with_geometry(int line) {
+    uint8_t* r = line_bytes(line);
+    if (!r || r[0] != kBendPointLine) return false;
+    const BendPointLineRow b(r);
+    if (!(b.flags() & kLineBendComputed)) return false;
+    const uint8_t* n = row_at(b.near_node());
+    const uint8_t* f = row_at(b.far_node());
+    const uint8_t* rad = row_at(b.radius_row());
+    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
+}
+
 bool in_drawn_range(int line) {
-    const GraphicSettings g = gset_view();
+    const GraphicSettings g = graphic_settings();
     return line >= g.first_point() && line <= g.last_point() && holds_point(line);
 }
 
@@ -591,7 +553,7 @@ void fit_to_drawn_range() {
         if (in_drawn_range(l)) drawn.add(e.x, e.y);
     }
     if (drawn.empty) drawn = all;
-    GraphicSettings g = gset_view();
+    GraphicSettings g = graphic_settings();
     float diff = 0;
     const float box[4] = {drawn.x1, drawn.y1, drawn.x2, drawn.y2};
     for (int i = 0; i < 4; ++i) diff += std::fabs(box[i] - g.real(grec::kFitExtent, i));
@@ -615,7 +577,7 @@ void fit_to_drawn_range() {
 // ---- drawing ----------------------------------------------------------------------------------
 
 void draw_pipes() {
-    const GraphicSettings g = gset_view();
+    const GraphicSettings g = graphic_settings();
     set_drawing_colour(g.item_colour(kItemPipes));
     announce(kCategoryPipes, g.item_colour(kItemPipes), g.item_shown(kItemPipes) != 0, kGroupPipes);
     const int size = item_size(kItemPipes);
@@ -628,7 +590,7 @@ void draw_pipes() {
 }
 
 void draw_point_markers() {
-    const GraphicSettings g = gset_view();
+    const GraphicSettings g = graphic_settings();
     set_drawing_colour(g.item_colour(kItemPoints));
     announce(kCategoryPoints, g.item_colour(kItemPoints), g.item_shown(kItemPoints) != 0, kGroupPoints);
     const float size = item_scale(kItemPoints);
@@ -661,7 +623,7 @@ void draw_point_names(int state) {
 }
 
 void draw_axis_triad() {
-    GraphicSettings g = gset_view();
+    GraphicSettings g = graphic_settings();
     const int corner = g.item_shown(kItemAxis);
     if (corner < 1 || corner > 4) return;
     const int colour = g.item_colour(kItemAxis);
@@ -694,14 +656,13 @@ void draw_axis_triad() {
 }
 
 void draw_pass() {
-    GraphicSettings g = gset_view();
+    GraphicSettings g = graphic_settings();
     if (g.item_shown(kItemPipes)) {
         transfer_mode(kKitReplace);
         draw_pipes();
     }
     transfer_mode(kKitXor);
-    for (const KindRoutine& k : kKindRoutines)
-        if (g.item_shown(k.item)) draw_kind(k);
+    draw_symbol_kinds(drawing_tables());
     if (g.item_shown(kItemPoints)) draw_point_markers();
     const int state = g.item_shown(kItemNames);
     if (state != 0) {
@@ -718,6 +679,8 @@ void draw_pass() {
         }
     }
     if (g.item_shown(kItemAxis)) draw_axis_triad();
+    if (dimensions_kept() && !output_active(OutputKind::Ekm) && g.item_shown(kItemDimensions))
+        draw_dimensions(drawing_tables());
     transfer_mode(kKitReplace);
 }
 

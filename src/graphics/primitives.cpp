@@ -177,11 +177,6 @@ void fan_move(vec2 to) {
     if (any_output_active()) for_outputs([&](DrawOutput& o) { o.move(to); });
 }
 
-void fan_line(vec2 to) {
-    line(to);
-    if (any_output_active()) for_outputs([&](DrawOutput& o) { o.line(to); });
-}
-
 void fan_move_relative(vec2 step) {
     move_relative(step);
     if (any_output_active()) for_outputs([&](DrawOutput& o) { o.move_relative(step); });

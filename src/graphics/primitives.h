@@ -49,7 +49,6 @@ void fan_move_to_spot(const ModelSpot& spot);
 void fan_line_to_spot(const ModelSpot& spot);
 void fan_dashed_line_to_spot(const ModelSpot& spot);
 void fan_move(vec2 to);
-void fan_line(vec2 to);
 void fan_move_relative(vec2 step);
 void fan_line_relative(vec2 step);
 // The strokes of a symbol replayed on the screen from the frame's origin;

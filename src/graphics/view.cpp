@@ -314,6 +314,14 @@ bool repair_graphic_record() {
     if (!all_finite(grec::kFitExtent, 4)) restore_reals(grec::kFitExtent, 4);
     if (!finite(g.eye_offset())) restore_reals(grec::kEyeOffset, 1);
     if (!all_finite(grec::kDepths, 2)) restore_reals(grec::kDepths, 2);
+    // An eye that cannot be reached turns the perspective off.
+    if (g.perspective() && !(all_finite(grec::kPerspectiveCentre, 2) && all_finite(grec::kEye, 2) &&
+                             all_finite(grec::kLimits, 2))) {
+        restore_reals(grec::kPerspectiveCentre, 2);
+        restore_reals(grec::kEye, 2);
+        restore_reals(grec::kLimits, 2);
+        g.set_perspective(0);
+    }
     return changed;
 }
 

@@ -6,15 +6,23 @@
 #include <string>
 #include <utility>
 
+#include "core/message.h"
+#include "core/program.h"
+#include "core/report.h"
 #include "db/dbm.h"
+#include "db/graphic_template.h"
+#include "db/model.h"
+#include "graphics/grafsub.h"
+#include "graphics/plot.h"
+#include "graphics/view.h"
+#include "interchange/ekmin.h"
+#include "interchange/ekmout.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
-#include "core/program.h"
 #include "tui/get_fnam.h"
 #include "tui/keys.h"
-#include "core/message.h"
-#include "core/report.h"
 #include "tui/valids.h"
+#include "values/bytes.h"
 
 namespace ravo {
 
@@ -22,6 +30,13 @@ namespace {
 
 constexpr uint16_t kMsgEmptyModel = 14147;
 constexpr uint16_t kMsgNotYet = 12305;  // a command still to come
+
+// Internal errors of this module.
+constexpr int kErrExportLetter = 40;
+constexpr int kErrWorkingTables = 60;
+constexpr int kErrImportLetter = 90;
+
+constexpr double kStatusPause = 2.0;
 
 struct InterchangeState {
     std::function<void()> release_drawing;
@@ -41,13 +56,18 @@ bool has_point_line() {
 
 void not_available_yet() { note_box("%s", msg_text(kMsgNotYet)); }
 
+std::string base_name() {
+    std::string name = get_text(model().global, gcr::kBaseName, 9);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
 // The picked name cut at its first "." and without trailing blanks; empty
 // when the user left the picker or nothing remains.
-std::string pick_name() {
+std::string pick_name(const FileFilter& filter) {
     char name[kModelNameLength + 1];
     std::memset(name, ' ', kModelNameLength);
     name[kModelNameLength] = '\0';
-    if (get_fnam(name, filter_tnf) == key::Escape) return {};
+    if (get_fnam(name, filter) == key::Escape) return {};
     if (char* point = std::strchr(name, '.')) *point = '\0';
     std::string base(name);
     size_t end = base.find_last_not_of(' ');
@@ -56,36 +76,63 @@ std::string pick_name() {
 
 }  // namespace
 
+void export_drawing(ExportFile& file) {
+    recount();
+    free_drawing_tables();
+    if (build_tables() != 0) {
+        internal_error("interchange", kErrWorkingTables);
+        return;
+    }
+    const std::string name = base_name();
+    const bool writing = file.open(name);
+    if (enter_graphics() == 0) {
+        if (writing) {
+            std::string status = std::string(msg_text(file.status_message())) + name;
+            status += file.status_extension();
+            write_message(1, 0, status);
+        }
+        // The whole model, whatever zoom the graphic command left.
+        graphic_settings().set_zoom_flag(0);
+        fit_to_drawn_range();
+        draw_pass();
+    }
+    if (writing) file.close();
+    wait_seconds(kStatusPause);
+    leave_graphics();
+    free_drawing_tables();
+}
+
 void export_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter != 'A' && letter != 'S' && letter != 'N') {
-        internal_error("interchange", 40);
+        internal_error("interchange", kErrExportLetter);
         return;
     }
+    detect_adapter();
     if (!has_point_line()) {
         note_box("%s", msg_text(kMsgEmptyModel));
         return;
     }
-    if (letter == 'N') {
+    if (letter == 'N')
         tnf_export();
-        return;
-    }
-    not_available_yet();
+    else if (letter == 'S')
+        export_drawing(ekm_output());
+    else
+        not_available_yet();
 }
 
 void import_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter == 'S') {
-        not_available_yet();
+    if (letter != 'S' && letter != 'N') {
+        internal_error("interchange", kErrImportLetter);
         return;
     }
-    if (letter != 'N') {
-        internal_error("interchange", 90);
-        return;
-    }
-    const std::string name = pick_name();
+    const std::string name = pick_name(letter == 'S' ? filter_ekm : filter_tnf);
     if (name.empty()) return;
-    tnf_import(name);
+    if (letter == 'S')
+        ekm_import(name);
+    else
+        tnf_import(name);
 }
 
 void set_drawing_release(std::function<void()> release) {
@@ -96,6 +143,9 @@ void release_drawing() {
     if (state().release_drawing) state().release_drawing();
 }
 
-void interchange_reset() { state() = InterchangeState{}; }
+void interchange_reset() {
+    state() = InterchangeState{};
+    ekm_output_reset();
+}
 
 }  // namespace ravo

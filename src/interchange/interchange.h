@@ -2,14 +2,45 @@
 // for the chosen pulldown entry, and the preparation they share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
+
+#include "graphics/output.h"
 
 namespace ravo {
+
+// The importers read only regular files: the words added to their "cannot
+// open" message when the name is a directory, a FIFO or a device.
+constexpr uint16_t kMsgNotRegularFile = 14148;
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
 // script), S (EKM file) or N (neutral file). A model without a point line is
 // refused with a note.
 void export_command(char letter);
+
+// A file the Export command writes while it draws the model: opened before
+// the graphics screen, fed by the draw pass, closed after it.
+class ExportFile : public DrawOutput {
+public:
+    // Creates the file for the model name (trailing blanks do not count) and
+    // joins the draw pass's outputs; false, after its error box, when the
+    // file cannot be created.
+    virtual bool open(std::string_view model_name) = 0;
+    // Completes the file and leaves the draw pass's outputs.
+    virtual void close() = 0;
+    // The status text shown while it is written: a message and the
+    // extension shown after the model name.
+    virtual uint16_t status_message() const = 0;
+    virtual std::string_view status_extension() const = 0;
+};
+
+// The export of the drawing into `file`: the kind lists recounted, the
+// drawing tables built afresh, the file opened, the whole model drawn on the
+// graphics screen and into the file, the file closed; after two seconds the
+// text screen comes back. A file that cannot be created leaves the drawing
+// on the screen only.
+void export_drawing(ExportFile& file);
 
 // Runs the import chosen in the Import pulldown by its letter: S (EKM file)
 // or N (neutral file), after the user has picked the file.
@@ -21,7 +52,8 @@ void import_command(char letter);
 void set_drawing_release(std::function<void()> release);
 void release_drawing();
 
-// Hooks back to their defaults (tests).
+// Hooks back to their defaults and the Sketchmod output closed with a
+// fresh header (tests, program-state reset).
 void interchange_reset();
 
 }  // namespace ravo

@@ -15,8 +15,9 @@ namespace ravo {
 namespace {
 
 constexpr long long kRefreshMs = 33;
-// Writes come in bursts of thousands; the clock is looked at on the first
-// write after a presentation and then once every so many writes.
+// Writes to the page (a cell, a row, a text) come in bursts of hundreds;
+// the clock is looked at on the first write after a presentation and then
+// once every so many writes.
 constexpr unsigned kWritesPerClockLook = 64;
 
 struct DisplayState {

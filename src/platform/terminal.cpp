@@ -461,8 +461,10 @@ TermOutput term_output_from_environment() {
         terminal.colour = ColourMode::TrueColour;
     const char* term = std::getenv("TERM");
     const std::string_view name = term ? term : "";
-    terminal.repeat = name.starts_with("xterm") || name.starts_with("tmux") || std::getenv("TMUX") ||
-                      std::getenv("VTE_VERSION");
+    if (std::getenv("TMUX") || name.starts_with("tmux"))
+        terminal.repeat = TermRepeat::OneByte;
+    else if (name.starts_with("xterm") || std::getenv("VTE_VERSION"))
+        terminal.repeat = TermRepeat::Any;
     return terminal;
 }
 
@@ -479,10 +481,11 @@ void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int curso
             append_attribute(out, shown, attribute_to_write(shown, page, i), terminal.colour);
             const size_t before = out.size();
             append_cp437(out, page[i]);
-            // tmux repeats only characters of one byte; box lines are sent whole.
-            const bool repeatable = terminal.repeat && out.size() - before == 1;
-            int run = repeatable ? repeat_run(shown, page, row, col) : 0;
-            if (run > 0 && repeat_pays(run, out.size() - before))
+            const size_t char_bytes = out.size() - before;
+            const bool repeats = terminal.repeat == TermRepeat::Any ||
+                                 (terminal.repeat == TermRepeat::OneByte && char_bytes == 1);
+            int run = repeats ? repeat_run(shown, page, row, col) : 0;
+            if (run > 0 && repeat_pays(run, char_bytes))
                 append_csi(out, run, 'b');
             else
                 run = 0;

@@ -31,15 +31,18 @@ struct TermShown {
     int cursor_visible = -1;    // 0, 1, or -1 unknown
 };
 
-// What the terminal understands: its colours, and whether it repeats the
-// last character (CSI n b).
+// Which characters the terminal repeats on CSI n b: tmux only those of one
+// byte, xterm and VTE any.
+enum class TermRepeat { None, OneByte, Any };
+
+// What the terminal understands: its colours and the repetition.
 struct TermOutput {
     ColourMode colour = ColourMode::Palette16;
-    bool repeat = false;
+    TermRepeat repeat = TermRepeat::None;
 };
 
-// Chosen from the environment: truecolour by COLORTERM, repetition in
-// xterm-like terminals, VTE and tmux.
+// Chosen from the environment: truecolour by COLORTERM, repetition by TERM,
+// TMUX and VTE_VERSION.
 TermOutput term_output_from_environment();
 
 // Appends to `out` the bytes that bring the terminal from `shown` to the

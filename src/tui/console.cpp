@@ -156,10 +156,26 @@ void vio_put_linear(int offset, Cell cell) {
     if (offset >= 0 && offset < kRows * kCols) vio_put(offset / kCols, offset % kCols, cell);
 }
 
+// The same for `count` cells from `offset` on, the i-th made by cell_at(i),
+// as one transfer.
+template <class CellAt>
+void vio_put_run(int offset, int count, CellAt cell_at) {
+    if (count <= 0) return;
+    vio_check();
+    uint8_t* page = video_page();
+    for (int i = std::max(0, -offset); i < count && offset + i < kRows * kCols; ++i) {
+        const Cell cell = cell_at(i);
+        page[2 * (offset + i)] = cell.ch;
+        page[2 * (offset + i) + 1] = cell.attr;
+    }
+    display_refresh();
+}
+
 void send_row(int row, int left, int right) {
     if (row < 0 || row >= kRows) return;
-    for (int c = std::max(left, 0); c <= std::min(right, kCols - 1); ++c)
-        vio_put(row, c, con().screen[row][c]);
+    const int first = std::max(left, 0);
+    const auto& cells = con().screen[row];
+    vio_put_run(row * kCols + first, std::min(right, kCols - 1) - first + 1, [&](int i) { return cells[first + i]; });
 }
 
 void explode_pause(int k) {
@@ -371,9 +387,8 @@ void scr_capture() {
 }
 
 void scr_puts(int row, int column, const char* text, uint8_t attribute) {
-    int offset = row * kCols + column;
-    for (const char* p = text; *p; ++p, ++offset)
-        vio_put_linear(offset, Cell{static_cast<uint8_t>(*p), attribute});
+    vio_put_run(row * kCols + column, static_cast<int>(std::strlen(text)),
+                [&](int i) { return Cell{static_cast<uint8_t>(text[i]), attribute}; });
 }
 
 void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribute) {
@@ -391,8 +406,7 @@ void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribut
 void scr_puts(int row, int column, const char* text) { scr_puts(row, column, text, con().writing); }
 
 void scr_fill(int row, int column, uint8_t character, int count, uint8_t attribute) {
-    int offset = row * kCols + column;
-    for (int i = 0; i < count; ++i) vio_put_linear(offset + i, Cell{character, attribute});
+    vio_put_run(row * kCols + column, count, [&](int) { return Cell{character, attribute}; });
 }
 
 void scr_fill(int row, int column, uint8_t character, int count) {
@@ -413,8 +427,7 @@ void scr_save(int row, int column, int count, Cell* buffer) {
 }
 
 void scr_restore(int row, int column, int count, const Cell* buffer) {
-    int offset = row * kCols + column;
-    for (int i = 0; i < count; ++i) vio_put_linear(offset + i, buffer[i]);
+    vio_put_run(row * kCols + column, count, [&](int i) { return buffer[i]; });
 }
 
 void scr_putmarked(int row, int column, const char* text, uint8_t attribute) {

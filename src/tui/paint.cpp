@@ -84,7 +84,8 @@ std::string property_name(int row) {
 
 void paint_comment(int screen_row, uint8_t* bytes) {
     const CommentLineRow row(bytes);
-    put_field(screen_row, kLetter, one_char(row.letter()));
+    const char letter = row.letter();
+    put_field(screen_row, kLetter, one_char(letter));
     put_field(screen_row, kComment, row.comment());
 }
 

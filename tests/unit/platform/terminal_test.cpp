@@ -176,6 +176,7 @@ struct Screen {
     int row = 0, column = 0;
     bool cursor_visible = true;
     Look pen;  // the colours in effect
+    bool one_byte_repeat = false;
     std::string last_glyph;
 
     void set_sgr(const std::string& params) {
@@ -227,6 +228,7 @@ struct Screen {
         case 'G': column = n - 1; break;
         case 'd': row = n - 1; break;
         case 'b':
+            if (one_byte_repeat) ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
             for (int i = 0; i < n; ++i) print(last_glyph);
             break;
         case 'm': set_sgr(params); break;
@@ -297,18 +299,19 @@ bool shows(const Screen::Look& look, const std::string& glyph, const Screen::Loo
 // after every frame the screen shows the page and the cursor where asked.
 TEST(TermFrame, TheScreenAlwaysShowsThePage) {
     const TermOutput terminals[] = {
-        {ColourMode::Palette16, false},
-        {ColourMode::Palette16, true},
-        {ColourMode::TrueColour, true},
+        {ColourMode::Palette16, TermRepeat::None},
+        {ColourMode::Palette16, TermRepeat::OneByte},
+        {ColourMode::TrueColour, TermRepeat::Any},
     };
     for (const TermOutput& terminal : terminals) {
         SCOPED_TRACE(std::string(terminal.colour == ColourMode::TrueColour ? "truecolour" : "16 colours") +
-                     (terminal.repeat ? " with repetition" : ""));
+                     " repeating " + std::to_string(static_cast<int>(terminal.repeat)));
         const Looks looks(terminal.colour);
         uint8_t page[kPageBytes];
         for (int i = 0; i < kPageBytes; i += 2) page[i] = ' ', page[i + 1] = 0x17;
         TermShown shown;
         Screen screen;
+        screen.one_byte_repeat = terminal.repeat == TermRepeat::OneByte;
         std::mt19937 random(7);
         auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         static const uint8_t kChars[] = {' ', ' ', 'A', 'b', 0xC4, 0xCD, 0xB3, 0x00, 0xDB};
@@ -366,7 +369,7 @@ protected:
     }
     uint8_t page[kPageBytes];
     TermShown shown;
-    TermOutput terminal{ColourMode::Palette16, true};
+    TermOutput terminal{ColourMode::Palette16, TermRepeat::OneByte};
     std::string first;
 };
 
@@ -399,11 +402,10 @@ TEST_F(TermBytes, OnlyChangedCellsWithTheShortestMoves) {
          "\x1b[2;11H\x1b[30;47mA\x1b[34mB\x1b[5mC\x1b[25;37;40mD"},
         {"a blank keeps the foreground in effect", {{1, 10, 'A', 0x1E}, {1, 11, ' ', 0x47}}, "\x1b[2;11H\x1b[93;44mA\x1b[41m "},
         {"or takes that of its neighbour", {{1, 10, ' ', 0x4E}, {1, 11, 'A', 0x4F}}, "\x1b[2;11H\x1b[97;41m A"},
-        {"a run is repeated", {{6, 0, '=', 0x07}, {6, 1, '=', 0x07}, {6, 2, '=', 0x07}, {6, 3, '=', 0x07}, {6, 4, '=', 0x07},
-                                {6, 5, '=', 0x07}},
+        {"a run is repeated", {{6, 0, '=', 0x07}, {6, 1, '=', 0x07}, {6, 2, '=', 0x07}, {6, 3, '=', 0x07}, {6, 4, '=', 0x07}, {6, 5, '=', 0x07}},
          "\x1b[7H=\x1b[5b"},
-        {"a run of a line character is not", {{6, 0, 0xC4, 0x07}, {6, 1, 0xC4, 0x07}, {6, 2, 0xC4, 0x07}, {6, 3, 0xC4, 0x07}},
-         "\x1b[7H\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {"a character of more than one byte is not", {{6, 0, 0xC4, 0x07}, {6, 1, 0xC4, 0x07}, {6, 2, 0xC4, 0x07}},
+         "\x1b[7H\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
         {"a short run is not", {{6, 0, 'x', 0x07}, {6, 1, 'x', 0x07}, {6, 2, 'x', 0x07}}, "\x1b[7Hxxx"},
     };
     for (const Case& c : cases) {
@@ -413,10 +415,21 @@ TEST_F(TermBytes, OnlyChangedCellsWithTheShortestMoves) {
     }
 }
 
-TEST_F(TermBytes, RepetitionOnlyWhereTheTerminalHasIt) {
-    terminal.repeat = false;
-    for (int col = 0; col < 10; ++col) put(3, col, '-');
-    EXPECT_EQ(frame(), "\x1b[4H----------");
+TEST_F(TermBytes, RepetitionAsFarAsTheTerminalHasIt) {
+    struct Case {
+        TermRepeat repeat;
+        const char* bytes;
+    } cases[] = {
+        {TermRepeat::None, "\x1b[4H------\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {TermRepeat::OneByte, "\x1b[4H-\x1b[5b\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {TermRepeat::Any, "\x1b[4H-\x1b[5b\xe2\x94\x80\x1b[2b"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        terminal.repeat = c.repeat;
+        for (int col = 0; col < 9; ++col) put(3, col, col < 6 ? '-' : 0xC4);
+        EXPECT_EQ(frame(), c.bytes) << static_cast<int>(c.repeat);
+    }
 }
 
 TEST_F(TermBytes, CursorShownMovedAndHidden) {

@@ -248,11 +248,12 @@ TEST_F(KeyReader, WorkIsShownAtTheRefreshRate) {
     EXPECT_EQ(input.presents, opened + 1);
     for (int line = 2; line <= 50; ++line) status_line("Importing line %d", line);
     EXPECT_EQ(input.presents, opened + 1) << "a burst of writes is one update";
+    // The clock is looked at every few dozen writes, so bursts of 40 lines.
     work_for_ms(20);
-    status_line("Importing line %d", 51);
+    for (int line = 51; line <= 90; ++line) status_line("Importing line %d", line);
     EXPECT_EQ(input.presents, opened + 1) << "20 ms is within one refresh";
     work_for_ms(20);
-    status_line("Importing line %d", 52);
+    for (int line = 91; line <= 130; ++line) status_line("Importing line %d", line);
     EXPECT_EQ(input.presents, opened + 2) << "40 ms is past one refresh";
     console_reset();
     dos_clock_init();
