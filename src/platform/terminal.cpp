@@ -526,13 +526,20 @@ int row_runs(const uint8_t* page, int row) {
     return runs;
 }
 
+// The rows every screen uses the same way: the title and the Wait
+// indicator, the descriptions, the menu bar or status line, and the key bar
+// or message line. One of them goes only when it holds nothing.
+bool row_has_fixed_use(int row) { return row <= 2 || row == kScreenRows - 1; }
+constexpr int kFixedUseCost = 1000;  // more runs than any row can have
+
 // What folding the row away would lose: nothing (0) for a row repeated by a
 // neighbour or made of one cell, else its runs of equal cells.
 int fold_cost(const uint8_t* page, int row) {
     if (row > 0 && rows_equal(page, row, row - 1)) return 0;
     if (row + 1 < kScreenRows && rows_equal(page, row, row + 1)) return 0;
     const int runs = row_runs(page, row);
-    return runs == 1 ? 0 : runs;
+    if (runs == 1) return 0;
+    return row_has_fixed_use(row) ? runs + kFixedUseCost : runs;
 }
 
 constexpr int kPreferredFold = 23;  // the border under the listing

@@ -494,6 +494,9 @@ TEST(TermFold, TheRowLeftOutHoldsNothingNeeded) {
         {"the cursor stays: a blank row next to it goes", FoldPage(), 23, 22},
         {"a form down to row 23: a row its neighbour repeats",
          FoldPage().window(5, 23).text(6, 11, std::string(48, ' '), 0x1F).text(7, 11, std::string(48, ' '), 0x1F).text(24, 0, "1Help  10Menu", 0x30), 25, 7},
+        {"the Wait indicator stays though its row holds little",
+         FoldPage().main_screen().window(3, 23).text(0, 0, std::string(74, ' ')).text(23, 0, "a b c d e f g h"),
+         25, 3},
         {"the fewest runs when nothing repeats",
          FoldPage().main_screen().window(4, 23).text(0, 20, "x").text(20, 40, "a b c d e f"), 25, 23},
     };
