@@ -548,15 +548,18 @@ constexpr int kPreferredFold = 23;  // the border under the listing
 
 int term_fold_row(const uint8_t* page, int cursor_row) {
     int best = -1, best_cost = 0;
-    for (int distance = 0; distance < kScreenRows; ++distance) {
-        for (int row : {kPreferredFold - distance, kPreferredFold + distance}) {
-            if (row < 0 || row >= kScreenRows || row == cursor_row || (distance == 0 && best >= 0)) continue;
-            const int cost = fold_cost(page, row);
-            if (best < 0 || cost < best_cost) {
-                best = row;
-                best_cost = cost;
-            }
+    auto consider = [&](int row) {
+        if (row < 0 || row >= kScreenRows || row == cursor_row) return;
+        const int cost = fold_cost(page, row);
+        if (best < 0 || cost < best_cost) {
+            best = row;
+            best_cost = cost;
         }
+    };
+    consider(kPreferredFold);
+    for (int distance = 1; distance < kScreenRows; ++distance) {
+        consider(kPreferredFold - distance);
+        consider(kPreferredFold + distance);
     }
     return best;
 }
