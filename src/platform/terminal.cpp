@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/term_graphics.h"
@@ -264,45 +265,45 @@ struct KeySequence {
 
 // xterm, VT220, rxvt and Linux console sequences of the PC's extended keys.
 constexpr KeySequence kKeySequences[] = {
-    {"OP", 315},    // F1
-    {"OQ", 316},    // F2
-    {"OR", 317},    // F3
-    {"OS", 318},    // F4
-    {"[11~", 315},  // F1
-    {"[12~", 316},  // F2
-    {"[13~", 317},  // F3
-    {"[14~", 318},  // F4
-    {"[15~", 319},  // F5
-    {"[17~", 320},  // F6
-    {"[18~", 321},  // F7
-    {"[19~", 322},  // F8
-    {"[20~", 323},  // F9
-    {"[21~", 324},  // F10
-    {"[[A", 315},   // F1, Linux console
-    {"[[B", 316},   // F2, Linux console
-    {"[[C", 317},   // F3, Linux console
-    {"[[D", 318},   // F4, Linux console
-    {"[[E", 319},   // F5, Linux console
-    {"[A", 328},    // Up
-    {"[B", 336},    // Down
-    {"[C", 333},    // Right
-    {"[D", 331},    // Left
-    {"OA", 328},    // Up, application cursor keys
-    {"OB", 336},    // Down, application cursor keys
-    {"OC", 333},    // Right, application cursor keys
-    {"OD", 331},    // Left, application cursor keys
-    {"[H", 327},    // Home
-    {"[F", 335},    // End
-    {"OH", 327},    // Home, application mode
-    {"OF", 335},    // End, application mode
-    {"[1~", 327},   // Home
-    {"[7~", 327},   // Home, rxvt
-    {"[4~", 335},   // End
-    {"[8~", 335},   // End, rxvt
-    {"[5~", 329},   // PgUp
-    {"[6~", 337},   // PgDn
-    {"[2~", 338},   // Ins
-    {"[3~", 339},   // Del
+    {"OP", key::F1},
+    {"OQ", key::F2},
+    {"OR", key::F3},
+    {"OS", key::F4},
+    {"[11~", key::F1},
+    {"[12~", key::F2},
+    {"[13~", key::F3},
+    {"[14~", key::F4},
+    {"[15~", key::F5},
+    {"[17~", key::F6},
+    {"[18~", key::F7},
+    {"[19~", key::F8},
+    {"[20~", key::F9},
+    {"[21~", key::F10},
+    {"[[A", key::F1},  // Linux console
+    {"[[B", key::F2},  // Linux console
+    {"[[C", key::F3},  // Linux console
+    {"[[D", key::F4},  // Linux console
+    {"[[E", key::F5},  // Linux console
+    {"[A", key::Up},
+    {"[B", key::Down},
+    {"[C", key::Right},
+    {"[D", key::Left},
+    {"OA", key::Up},  // application cursor keys
+    {"OB", key::Down},  // application cursor keys
+    {"OC", key::Right},  // application cursor keys
+    {"OD", key::Left},  // application cursor keys
+    {"[H", key::Home},
+    {"[F", key::End},
+    {"OH", key::Home},  // application mode
+    {"OF", key::End},  // application mode
+    {"[1~", key::Home},
+    {"[7~", key::Home},  // rxvt
+    {"[4~", key::End},
+    {"[8~", key::End},  // rxvt
+    {"[5~", key::PgUp},
+    {"[6~", key::PgDn},
+    {"[2~", key::Ins},
+    {"[3~", key::Del},
 };
 
 int lookup_sequence(std::string_view sequence) {
@@ -391,7 +392,7 @@ size_t decode_escape(std::string_view bytes, bool complete, TermEvent& event) {
     if (bytes.size() == 1) {
         if (!complete) return 0;
         event.kind = TermEvent::Kind::Key;
-        event.key = 27;
+        event.key = key::Escape;
         return 1;
     }
     if (bytes[1] == '[') return decode_csi(bytes, complete, event);
@@ -405,7 +406,7 @@ size_t decode_escape(std::string_view bytes, bool complete, TermEvent& event) {
     }
     // ESC before anything else is a lone Escape; what follows is read next.
     event.kind = TermEvent::Kind::Key;
-    event.key = 27;
+    event.key = key::Escape;
     return 1;
 }
 
