@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/debug.h"
 #include "core/message.h"
+#include "core/program.h"
 #include "core/report.h"
 #include "core/compare.h"
 
@@ -26,6 +27,7 @@ std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
 struct DbmState {
     Model model;
     ModelAllocator allocator = ordinary_allocator;
+    uint64_t generation = 0;  // kept across resets, which only count it up
 };
 
 DbmState& state() {
@@ -88,7 +90,13 @@ int grow() {
 
 Model& model() { return state().model; }
 
-void model_reset() { state() = DbmState{}; }
+void model_reset() {
+    const uint64_t generation = state().generation + 1;
+    state() = DbmState{};
+    state().generation = generation;
+}
+
+uint64_t model_generation() { return state().generation; }
 
 int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
@@ -142,6 +150,7 @@ void db_free(int n) {
 }
 
 void db_reset() {
+    ++state().generation;
     auto& blocks = state().model.blocks;
     for (auto& block : blocks) block.reset();
     blocks.clear();
@@ -323,6 +332,16 @@ int find_point_line(const char* name) {
 }
 
 // ---- names ----------------------------------------------------------------
+
+bool model_name_fits(std::string_view name) {
+    const size_t end = name.find_last_not_of(' ');
+    if (end == std::string_view::npos) return true;
+    name = name.substr(0, end + 1);
+    if (name.size() > kModelNameLength) return false;
+    const size_t folder = name.find_last_of("\\:/");
+    const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
+    return name.size() - start <= kBaseNameLength;
+}
 
 std::string getnam(std::string& path) {
     while (!path.empty() && path.back() == ' ') path.pop_back();

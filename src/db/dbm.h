@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <string_view>
 
 #include "db/model.h"
 
@@ -16,6 +17,10 @@ namespace ravo {
 // The model back to empty: every record zero, no blocks, and the record
 // manager's own state at its defaults (start of a run, tests).
 void model_reset();
+
+// Changes whenever the model's rows are released (model_reset, db_reset and
+// so db_new and db_open): what is derived from the model knows to forget it.
+uint64_t model_generation();
 
 // ---- rows -----------------------------------------------------------------
 
@@ -100,5 +105,11 @@ std::string getnam(std::string& path);
 // Writes a base name into the global control record's base name field
 // (the name and NUL).
 void set_base_name(std::string_view base);
+
+// Model files are named by at most 8 characters and a model name holds 20:
+// true when `name` (without trailing blanks) fits the model name and its
+// base name (after its folders) fits a file name, so that the file opened or
+// written is the one the user named.
+bool model_name_fits(std::string_view name);
 
 }  // namespace ravo

@@ -542,6 +542,7 @@ void graphics_reset() {
     primitives_reset();
     svg_reset();
     outputs_reset();
+    hpgl_reset();
     gst() = GraphicState{};
 }
 

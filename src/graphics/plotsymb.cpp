@@ -312,7 +312,7 @@ void replay(std::span<const Stroke> list, const SymbolFrame& f, StrokeSink& sink
     for (const Stroke& s : list) {
         double dx = s.dx * f.u.x + s.dy * f.v.x;
         double dy = s.dx * f.u.y + s.dy * f.v.y;
-        if (s.pen)
+        if (s.pen == kPenDraw)
             sink.relative_line(dx, dy);
         else
             sink.relative_move(dx, dy);

@@ -89,8 +89,9 @@ private:
     void text(Point at, std::string_view text, double size, double angle, bool centred);
     void put(const std::string& s);
 
+    BesideFile beside_;  // the new drawing until it takes the target's place
     FILE* file_ = nullptr;
-    std::string path_, target_, temp_;
+    std::string path_;
     bool failed_ = false;
     int width_ = 0, height_ = 0;
     double font_ = 0;
@@ -131,12 +132,11 @@ void SvgOutput::put(const std::string& s) {
 bool SvgOutput::open(const std::string& path) {
     drop();
     path_ = path;
-    target_ = dos_resolve(path);
-    file_ = dos_create_beside(target_, temp_);
-    if (!file_) {
+    if (!beside_.open(path)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
         return false;
     }
+    file_ = beside_.file();
     failed_ = false;
     width_ = screen_largest_x() + 1;
     height_ = screen_largest_y() + 1;
@@ -169,20 +169,14 @@ void SvgOutput::close() {
     output_remove(this);
     flush_path();
     put("</g>\n</svg>\n");
-    bool written = !failed_ && std::ferror(file_) == 0;
-    if (std::fclose(file_) != 0) written = false;
     file_ = nullptr;
-    if (written && dos_replace_file(temp_, target_)) return;
-    std::remove(temp_.c_str());
-    err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+    // The drawing is complete and in place, or gone, before any box shows.
+    if (beside_.finish(!failed_) != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
 }
 
 void SvgOutput::drop() {
     output_remove(this);
-    if (file_) {
-        std::fclose(file_);
-        std::remove(temp_.c_str());
-    }
+    beside_.abandon();
     file_ = nullptr;
     path_data_.clear();
 }

@@ -131,11 +131,11 @@ std::string_view cad_block_name(int category, int sub_type) {
 bool CadScript::open_file(const std::string& path) {
     path_ = path;
     target_ = dos_resolve(path_);
-    file_ = dos_create_beside(target_, temp_);
-    if (!file_) {
+    if (!beside_.open(target_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;
     }
+    file_ = beside_.file();
     out_ = debug_on("dumpscr") ? stderr : file_;
     raw_points_ = debug_on("cadsymb");
     write_failed_ = false;
@@ -154,11 +154,9 @@ void CadScript::close() {
     write("UNDO All\n");
     output_remove(this);
     if (out_ == stderr) std::fflush(stderr);
-    bool written = !write_failed_ && std::ferror(file_) == 0;
-    if (std::fclose(file_) != 0) written = false;
+    const bool written = !write_failed_ && std::ferror(file_) == 0;
     file_ = out_ = nullptr;
-    if (written && dos_replace_file(temp_, target_)) return;
-    std::remove(temp_.c_str());
+    if (beside_.finish(written) == WriteResult::Written) return;
     err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
 }
 

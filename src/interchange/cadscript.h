@@ -13,6 +13,7 @@
 
 #include "graphics/output.h"
 #include "interchange/interchange.h"
+#include "platform/dos.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -90,7 +91,8 @@ private:
     FILE* file_ = nullptr;    // the file being written, beside its target
     FILE* out_ = nullptr;     // where the commands go: the file, or standard error
     std::string path_;        // the name the user sees (model name + ".scr")
-    std::string target_, temp_;
+    std::string target_;
+    BesideFile beside_;       // the new script until it takes the target's place
     bool write_failed_ = false;
     bool raw_points_ = false;  // "cadsymb": view points written unchanged
 

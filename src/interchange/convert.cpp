@@ -37,6 +37,7 @@ constexpr FormatRow kFormats[] = {
     {".ekm", FileFormat::Sketchmod, true},  {".scr", FileFormat::CadScript, false},
     {".hp", FileFormat::Plot, false},       {".png", FileFormat::Picture, false},
     {".svg", FileFormat::Drawing, false},   {".json", FileFormat::Json, false},
+    {".dxf", FileFormat::Dxf, false},       {".glb", FileFormat::Gltf, false},
 };
 
 // The preset views by their option words.
@@ -177,9 +178,11 @@ void write_plot(const std::string& path) {
 void write_output(const std::string& path, FileFormat format, const ConvertRequest& request) {
     select_page(format, request);
     free_drawing_tables();
-    if (request.view >= 0 && format != FileFormat::Database && format != FileFormat::Neutral &&
-        format != FileFormat::Json)
-        choose_preset(request.view);
+    // The view is the drawings' and the drawn exports'; the others hold the
+    // model as it was read.
+    const bool drawn = format == FileFormat::CadScript || format == FileFormat::Sketchmod ||
+                       format == FileFormat::Plot || format == FileFormat::Picture || format == FileFormat::Drawing;
+    if (request.view >= 0 && drawn) choose_preset(request.view);
     switch (format) {
     case FileFormat::Database:
         set_model_name(model_name_of(path));
@@ -192,6 +195,8 @@ void write_output(const std::string& path, FileFormat format, const ConvertReque
     case FileFormat::Picture: write_picture(path); break;
     case FileFormat::Drawing: write_drawing(path); break;
     case FileFormat::Json: write_model_json(path); break;
+    case FileFormat::Dxf: export_to('D', path); break;
+    case FileFormat::Gltf: export_to('L', path); break;
     }
     free_drawing_tables();
 }
@@ -251,7 +256,7 @@ std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, 
     }
     for (const std::string& out : request.outputs) {
         if (!format_of(out)) {
-            error = out + ": not a file ravo writes (.dbs, .tnf, .scr, .ekm, .hp, .png, .svg or .json)";
+            error = out + ": not a file ravo writes (.dbs, .tnf, .scr, .ekm, .hp, .png, .svg, .json, .dxf or .glb)";
             return std::nullopt;
         }
     }

@@ -15,7 +15,7 @@
 namespace ravo {
 
 // The file formats, by extension (any letter case).
-enum class FileFormat { Database, Neutral, Sketchmod, CadScript, Plot, Picture, Drawing, Json };
+enum class FileFormat { Database, Neutral, Sketchmod, CadScript, Plot, Picture, Drawing, Json, Dxf, Gltf };
 
 struct FormatRow {
     std::string_view extension;  // ".dbs"

@@ -16,8 +16,10 @@
 #include "graphics/plot.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
+#include "interchange/dxf.h"
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
+#include "interchange/gltf.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
 #include "tui/get_fnam.h"
@@ -110,7 +112,7 @@ void export_command(char letter) { export_to(letter, {}); }
 
 void export_to(char letter, const std::string& path) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 'A' && letter != 'S' && letter != 'N') {
+    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L') {
         internal_error("interchange", kErrExportLetter);
         return;
     }
@@ -124,6 +126,10 @@ void export_to(char letter, const std::string& path) {
             tnf_export();
         else
             tnf_export_file(path);
+    } else if (letter == 'D') {
+        path.empty() ? dxf_export() : static_cast<void>(dxf_write(path));
+    } else if (letter == 'L') {
+        path.empty() ? gltf_export() : static_cast<void>(gltf_write(path));
     } else {
         export_drawing(letter == 'S' ? static_cast<ExportFile&>(ekm_output()) : cad_script(), path);
     }

@@ -624,19 +624,12 @@ std::string model_json() {
 }
 
 bool write_model_json(const std::string& path) {
-    const std::string target = dos_resolve(path);
-    std::string temp;
-    FILE* f = dos_create_beside(target, temp);
-    if (!f) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
-        return false;
-    }
     const std::string document = model_json();
-    bool written = std::fwrite(document.data(), 1, document.size(), f) == document.size();
-    written = std::fclose(f) == 0 && written;
-    if (written && dos_replace_file(temp, target)) return true;
-    std::remove(temp.c_str());
-    err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    const WriteResult result = dos_write_beside(path, [&](FILE* f) {
+        return std::fwrite(document.data(), 1, document.size(), f) == document.size();
+    });
+    if (result == WriteResult::Written) return true;
+    err_box("%s %s", msg_text(result == WriteResult::NotCreated ? kMsgCantCreate : kMsgWriteFailed), path.c_str());
     return false;
 }
 

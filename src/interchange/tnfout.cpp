@@ -314,26 +314,20 @@ void tnf_export() { tnf_export_file(tnf_trim(get_text(model().global, gcr::kBase
 
 void tnf_export_file(const std::string& path) {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));
-    // Written beside the target, which it replaces only when complete.
-    const std::string target = dos_resolve(path);
-    std::string temp;
-    FILE* file = dos_create_beside(target, temp);
-    if (!file) {
+    const WriteResult result = dos_write_beside(path, [&](FILE* file) {
+        status_line("%s%s.TNF", msg_text(kMsgExporting), name.c_str());
+        Output out{file, debug_on("sequence")};
+        write_header(out);
+        clear_marks();
+        const int count = line_count();
+        for (int line = 1; line <= count; ++line) write_line(out, line);
+        return std::ferror(file) == 0;
+    });
+    if (result == WriteResult::NotCreated) {
         err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
         return;
     }
-    status_line("%s%s.TNF", msg_text(kMsgExporting), name.c_str());
-    Output out{file, debug_on("sequence")};
-    write_header(out);
-    clear_marks();
-    const int count = line_count();
-    for (int line = 1; line <= count; ++line) write_line(out, line);
-    bool failed = std::ferror(file) != 0;
-    failed = std::fclose(file) != 0 || failed;
-    if (failed || !dos_replace_file(temp, target)) {
-        std::remove(temp.c_str());
-        err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
-    }
+    if (result != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
     wait_seconds(2);
 }
 

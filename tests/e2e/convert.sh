@@ -18,7 +18,7 @@ clock='2026-05-06 07:08:09.10'
 # Debian's Python, where the packages of .ci/setup put jsonschema.
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
-outputs="dbs tnf scr ekm hp png svg json"
+outputs="dbs tnf scr ekm hp png svg json dxf glb"
 
 # convert CASE ARG...: ravo --convert in $work/CASE; leaves out, err, status.
 convert() {
@@ -46,10 +46,11 @@ EOF
     fi
 }
 
-# menus INPUT KEYS: the sample in the input's form, alone in a fresh folder,
-# opened by the menus (started on it, or imported with I), then the keys.
+# menus INPUT KEYS NAME [WARNED]: the sample in the input's form, alone in a
+# fresh folder, opened by the menus (started on it, or imported with I),
+# then the keys; without WARNED no box may come up.
 menus() {
-    local input=$1 keys_after=$2 case=menu_${1}_$3 opening
+    local input=$1 keys_after=$2 case=menu_${1}_$3 warned=${4:-} opening
     mkdir -p "$work/$case"
     case $input in
         tnf) cp "$sample_tnf" "$work/$case/pump.tnf"; opening="I N Enter" ;;
@@ -60,7 +61,13 @@ menus() {
     [ "$input" = dbs ] && model=pump
     run "$case" "$opening $keys_after Q" $model
     expect_status 0
-    expect_no_errors
+    if [ -n "$warned" ]; then only_warnings "$work/$case/err"; else expect_no_errors; fi
+}
+
+# Every line of the file is a warning that a 3D file left something out (a
+# Sketchmod file brings no pipe sections, so its pipes have no diameter).
+only_warnings() {
+    grep -v "was written without" "$1" | grep -q . && fail "unexpected stderr: $(cat "$1")"
 }
 
 # The Sketchmod form of the sample, as the menus export it.
@@ -77,6 +84,13 @@ for input in tnf dbs ekm; do
     menus "$input" "E N" tnf
     menus "$input" "E A" scr
     menus "$input" "E S" ekm
+    if [ "$input" = ekm ]; then
+        menus "$input" "E D Esc" dxf warned
+        menus "$input" "E L Esc" glb warned
+    else
+        menus "$input" "E D" dxf
+        menus "$input" "E L" glb
+    fi
     menus "$input" "G H Esc" hp
     menus "$input" "G Esc" png
 
@@ -92,9 +106,9 @@ for input in tnf dbs ekm; do
     for f in $outputs; do args+=("c/pump.$f"); done
     convert "convert_$input" "pump.$input" "${args[@]}"
     expect_status 0
-    expect_no_errors
+    only_warnings "$work/convert_$input/err"
     out=$work/convert_$input/c
-    for f in dbs tnf scr ekm hp; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
+    for f in dbs tnf scr ekm hp dxf glb; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
     same_file "$work/menu_${input}_png/screen.png" "$out/pump.png"
     ls "$out" | grep -qv '^pump\.' && fail "files left beside the outputs: $(ls "$out")"
 

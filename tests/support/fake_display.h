@@ -22,13 +22,23 @@ struct FakeInput {
         pointer_moves.push_back(PointerState{x, y, buttons, true});
         events.push_back(InputEvent{InputEvent::Kind::Pointer, 0});
     }
+    // The left button pressed and released over a text cell, the pointer
+    // units those of the terminal (10 a cell, y up from the bottom row).
+    void click(int row, int column) {
+        for (int buttons : {4, 0}) {
+            PointerState p{column * 10, (24 - row) * 10, buttons, true};
+            p.row = row;
+            p.column = column;
+            pointer_moves.push_back(p);
+            events.push_back(InputEvent{InputEvent::Kind::Pointer, 0});
+        }
+    }
 };
 
 class FakeBackend final : public DisplayBackend {
 public:
     explicit FakeBackend(FakeInput& input) : in_(input) {}
     void present(const Frame&) override { ++in_.presents; }
-    void key_wait(const Frame&) override {}
     InputEvent read_input(int) override {
         if (in_.events.empty()) return InputEvent{InputEvent::Kind::Ended};
         InputEvent e = in_.events.front();
@@ -42,15 +52,10 @@ public:
     bool input_ready() override {
         return !in_.events.empty() && in_.events.front().kind == InputEvent::Kind::Key;
     }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
     PointerState pointer() override { return in_.pointer; }
     void beep() override { ++in_.beeps; }
     bool pointer_start() override { return in_.pointer_started = true; }
     void pointer_stop() override { in_.pointer_started = false; }
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     FakeInput& in_;

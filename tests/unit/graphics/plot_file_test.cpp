@@ -112,6 +112,32 @@ TEST_F(PlotFileTest, TwoSegmentsGiveThePlotWorkedOutByHand) {
     EXPECT_TRUE(boxes->empty());
 }
 
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The plot marks a bend's tangent points besides its corner, and labels
+// every name along its pipe.
+TEST_F(PlotFileTest, BendNodesAndNamesInThePlot) {
+    import("TITLE     Bend\nUNIT      English\nPIPE      P6  6  40\n"
+           "FROM      A  0  0  0  P6\nTO        B  10  *  *  Long\nTO        C  *  10\n");
+    recount();
+    enter_vga();
+    graphic_settings().set_item_shown(kItemNames, 1);
+    ASSERT_EQ(build_tables(), 0);
+    fit_to_drawn_range();
+    set_model_name("bend");
+    ASSERT_TRUE(hp_open(model_name()));
+    plot_window();
+    const std::string plot = slurp("bend.hp");
+    EXPECT_EQ(count(plot, "CI"), 5u);  // A, B, C and B's near and far nodes
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_EQ(count(plot, std::string("LB") + name + kEnd), 1u) << name;
+    EXPECT_TRUE(boxes->empty());
+}
+
 // G then H on the sample, rendered by hp2xx when it is installed: every
 // record is understood.
 TEST_F(PlotFileTest, TheSamplePlotRendersInHp2xx) {

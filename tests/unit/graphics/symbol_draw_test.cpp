@@ -360,6 +360,62 @@ TEST_F(SymbolDraw, ASingleRunWithoutCornersGivesTheDefaultDirection) {
     expect_near(v, want, 1e-6, "valve v");
 }
 
+// Each segment gets the dimension beside it, turned away from the pipe on
+// the side its direction gives, with the end line's offsets at the marker.
+TEST_F(SymbolDraw, DimensionsCarryTheOffsetsOfTheirSegment) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10", "TO        C    *  5",
+                   "TO        D    3  4", "TO        E    -8"}),
+         1);
+    ASSERT_EQ(build_tables(), 0);
+    tables.slot = {0, 0, 1};
+    out.symbols.clear();
+    draw_dimensions(tables);
+    ASSERT_EQ(out.symbols.size(), 4u);
+    const std::span<const Stroke> beside = symbol_strokes(Symbol::Dimension120);
+    const bool variants[] = {false, false, false, true};  // only E, running left, turns over
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(out.symbols[i].strokes.data() == beside.data(), variants[i]) << i;
+    // A single offset alone, several with their axes, one per line.
+    ASSERT_EQ(out.texts.size(), 5u);
+    const std::vector<std::string> lines = {"10", "5", "X=3", "Y=4", "8"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(out.texts[i].text, lines[i]) << i;
+    EXPECT_FALSE(out.texts[3].first);
+    // The first text stands at the marker along the segment's tenth.
+    const SymbolFrame& f = out.symbols[0].frame;
+    expect_near(out.texts[0].at, frame_point(f, dimension_symbol(0).marker_step), 1e-6, "marker");
+    expect_near(out.texts[0].direction, f.u, 1e-6, "direction");
+    EXPECT_FLOAT_EQ(out.texts[0].size, 1.0f);
+}
+
+TEST_F(SymbolDraw, ASegmentWithoutOffsetsGetsNoDimensionText) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10"}), 1);
+    ASSERT_EQ(build_tables(), 0);
+    LineRow b(db_ptr(line_row(line_of("B"))));
+    for (int i = 0; i < 3; ++i) b.set_offset_text(i, "");
+    draw_dimensions(tables);
+    EXPECT_EQ(out.symbols.size(), 1u);
+    EXPECT_TRUE(out.texts.empty());
+}
+
+// Only the CAD script marks the bends, in the frame of their tangent points.
+TEST_F(SymbolDraw, BendMarksGoToTheCadScriptOnly) {
+    test::RecordingOutput cad(OutputKind::CadScript);
+    output_add(&cad);
+    load(tnf_text({kHeader, "PIPE      P6  6  40", "FROM      A    0  0  0  P6", "TO        B    10 *  *  Long",
+                   "TO        C    *  10 *"}),
+         1);
+    ASSERT_EQ(build_tables(), 0);
+    draw_dimensions(tables);
+    auto marks = [](const test::RecordingOutput& o) {
+        return std::count_if(o.symbols.begin(), o.symbols.end(), [](const test::SymbolRecord& r) {
+            return r.strokes.data() == symbol_strokes(Symbol::BendMark).data();
+        });
+    };
+    EXPECT_EQ(marks(cad), 1);
+    EXPECT_EQ(marks(out), 0);
+    output_remove(&cad);
+}
+
 // The CAD script and the EKM file get the placement instead of strokes.
 TEST_F(SymbolDraw, BlockOutputsGetThePlacement) {
     test::RecordingOutput cad(OutputKind::CadScript);

@@ -75,7 +75,8 @@ TEST(ConvertFormats, ByExtensionInAnyCase) {
         {"a/b.Ekm", FileFormat::Sketchmod}, {"x.scr", FileFormat::CadScript},
         {"x.HP", FileFormat::Plot},         {"x.png", FileFormat::Picture},
         {"x.svg", FileFormat::Drawing},     {"x.tar.json", FileFormat::Json},
-        {"x.dxf", std::nullopt},            {"hp", std::nullopt},
+        {"x.DXF", FileFormat::Dxf},         {"x.glb", FileFormat::Gltf},
+        {"x.gltf", std::nullopt},           {"hp", std::nullopt},
         {"dir.svg/x", std::nullopt},        {".json", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(format_of(c.path), c.format) << c.path;
