@@ -32,6 +32,12 @@ namespace {
 
 constexpr uint16_t kMsgPictureFailed = 15504;
 
+struct FormatRow {
+    std::string_view extension;  // ".dbs"
+    FileFormat format;
+    bool readable;  // can be an input
+};
+
 constexpr FormatRow kFormats[] = {
     {".dbs", FileFormat::Database, true},   {".tnf", FileFormat::Neutral, true},
     {".ekm", FileFormat::Sketchmod, true},  {".scr", FileFormat::CadScript, false},
@@ -76,7 +82,7 @@ bool parse_size(std::string_view text, int& width, int& height) {
 // The option's value: after "=" in the same word, else the next word.
 bool option_value(std::span<const std::string> words, size_t& i, std::string_view name, std::string& value) {
     const std::string& word = words[i];
-    if (word.size() > name.size() && word[name.size()] == '=') {
+    if (word.size() > name.size()) {
         value = word.substr(name.size() + 1);
         return true;
     }
@@ -203,8 +209,6 @@ void write_output(const std::string& path, FileFormat format, const ConvertReque
 
 }  // namespace
 
-std::span<const FormatRow> convert_formats() { return kFormats; }
-
 std::optional<FileFormat> format_of(std::string_view path) {
     const std::string name = lower(std::filesystem::path(path).filename().string());
     for (const FormatRow& row : kFormats)
@@ -218,7 +222,7 @@ std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, 
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         std::string value;
-        if (word.starts_with("--view")) {
+        if (word == "--view" || word.starts_with("--view=")) {
             if (!option_value(words, i, "--view", value)) {
                 error = "--view needs iso, x, y or z";
                 return std::nullopt;
@@ -229,7 +233,7 @@ std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, 
                 return std::nullopt;
             }
             request.view = static_cast<int>(at - std::begin(kViews));
-        } else if (word.starts_with("--size")) {
+        } else if (word == "--size" || word.starts_with("--size=")) {
             if (!option_value(words, i, "--size", value) || !parse_size(value, request.width, request.height)) {
                 error = "--size " + value + ": not WIDTHxHEIGHT with each from " + std::to_string(kKitMinPage) +
                         " to " + std::to_string(kKitMaxPage);

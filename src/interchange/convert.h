@@ -17,12 +17,6 @@ namespace ravo {
 // The file formats, by extension (any letter case).
 enum class FileFormat { Database, Neutral, Sketchmod, CadScript, Plot, Picture, Drawing, Json, Dxf, Gltf };
 
-struct FormatRow {
-    std::string_view extension;  // ".dbs"
-    FileFormat format;
-    bool readable;  // can be an input
-};
-std::span<const FormatRow> convert_formats();
 // The format of a file name by its extension; nothing for an unknown one.
 std::optional<FileFormat> format_of(std::string_view path);
 

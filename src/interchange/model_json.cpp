@@ -31,9 +31,11 @@ constexpr int kFormatVersion = 1;
 // open containers whether a comma and a new line come before it.
 class JsonWriter {
 public:
-    void begin_object() { open('{'); }
+    void begin_object() { open('{', false); }
     void end_object() { close('}'); }
-    void begin_array() { open('['); }
+    void begin_array() { open('[', false); }
+    // An array whose values stay on one line (numbers, short texts).
+    void begin_inline_array() { open('[', true); }
     void end_array() { close(']'); }
     // An object member's name; its value follows.
     void key(std::string_view name) {
@@ -98,10 +100,10 @@ private:
         }
         l.empty = false;
     }
-    void open(char c) {
+    void open(char c, bool inline_values) {
         separate();
         out_ += c;
-        levels_.push_back({c == '{' ? '}' : ']', true, c == '[' && scalar_arrays_});
+        levels_.push_back({c == '{' ? '}' : ']', true, inline_values});
     }
     void close(char c) {
         const Level l = levels_.back();
@@ -120,30 +122,18 @@ private:
     std::string out_;
     std::vector<Level> levels_;
     bool after_key_ = false;
-
-public:
-    // Arrays opened while this is set keep their values on one line.
-    bool scalar_arrays_ = false;
 };
 
-// An array of scalars written on one line.
+// An array on one line for as long as it lives.
 class InlineArray {
 public:
-    explicit InlineArray(JsonWriter& w) : w_(w) {
-        saved_ = w.scalar_arrays_;
-        w.scalar_arrays_ = true;
-        w.begin_array();
-    }
-    ~InlineArray() {
-        w_.end_array();
-        w_.scalar_arrays_ = saved_;
-    }
+    explicit InlineArray(JsonWriter& w) : w_(w) { w.begin_inline_array(); }
+    ~InlineArray() { w_.end_array(); }
     InlineArray(const InlineArray&) = delete;
     InlineArray& operator=(const InlineArray&) = delete;
 
 private:
     JsonWriter& w_;
-    bool saved_;
 };
 
 // ---- the model ----------------------------------------------------------------------------

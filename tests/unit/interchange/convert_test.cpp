@@ -58,6 +58,7 @@ TEST(ConvertArguments, UsageErrors) {
         {{"--size", "640*480", "a.tnf", "b.png"}, "--size 640*480: not WIDTHxHEIGHT"},
         {{"--size=8193x100", "a.tnf", "b.png"}, "--size 8193x100: not WIDTHxHEIGHT"},
         {{"-x", "a.tnf", "b.png"}, "unknown option -x"},
+        {{"--viewx", "a.tnf", "b.png"}, "unknown option --viewx"},
     };
     for (const auto& c : cases) {
         std::string error;
