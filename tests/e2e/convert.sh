@@ -46,6 +46,8 @@ EOF
     fi
 }
 
+same_bytes() { cmp -s "$1" "$2" || fail "$3"; }
+
 # menus INPUT KEYS NAME [WARNED]: the sample in the input's form, alone in a
 # fresh folder, opened by the menus (started on it, or imported with I),
 # then the keys; without WARNED no box may come up.
@@ -108,6 +110,7 @@ for input in tnf dbs ekm; do
     expect_status 0
     only_warnings "$work/convert_$input/err"
     out=$work/convert_$input/c
+    [ "$input" = dbs ] && same_bytes "$sample_dbs" "$work/convert_dbs/pump.dbs" "the input database was changed"
     for f in dbs tnf scr ekm hp dxf glb; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
     same_file "$work/menu_${input}_png/screen.png" "$out/pump.png"
     ls "$out" | grep -qv '^pump\.' && fail "files left beside the outputs: $(ls "$out")"
@@ -155,6 +158,9 @@ convert sized --size 800x600 pump.dbs big.png big.svg
 expect_status 0
 [ "$("$py" "$src/tests/support/png_near.py" "$work/sized/big.png")" = "800 600" ] || fail "the picture is not 800 x 600"
 grep -q 'width="800" height="600"' "$work/sized/big.svg" || fail "the drawing is not 800 x 600"
+# The size is the picture's and the drawing's only: the plot stays the menus'.
+convert sized --size 800x600 pump.dbs sized.hp
+same_bytes "$work/menu_dbs_hp/pump.hp" "$work/sized/sized.hp" "--size changed the plot"
 menus dbs "G V X Esc" view_x
 mkdir -p "$work/view"
 cp "$sample_dbs" "$work/view/pump.dbs"
@@ -206,6 +212,22 @@ expect_status 1
 expect_line_in err "ravo: short.dbs: $menu_text"
 [ -e "$work/short/out.svg" ] || [ -e "$work/short/out.json" ] && fail "outputs written from a damaged database"
 
+# A Sketchmod file cut short: the import's message, as the menus give it.
+mkdir -p "$work/menu_short_ekm" "$work/short_ekm"
+head -c 300 "$work/ekm_source/pump.ekm" >"$work/menu_short_ekm/cut.ekm"
+cp "$work/menu_short_ekm/cut.ekm" "$work/short_ekm/cut.ekm"
+run menu_short_ekm "I S Enter Esc Q"
+menu_text=$(sed -n 's/^ravo: error: //p' "$work/menu_short_ekm/err" | head -1)
+[ -n "$menu_text" ] || fail "the menus gave no error for a cut Sketchmod file"
+convert short_ekm cut.ekm out.dbs
+expect_status 1
+expect_line_in err "ravo: cut.ekm: $menu_text"
+[ -e "$work/short_ekm/out.dbs" ] && fail "a model written from a cut Sketchmod file"
+
+# The usage text shows the conversion with an example.
+"$ravo" --help | grep -q -- "--convert .*INPUT OUTPUT" || fail "--help does not show --convert"
+"$ravo" --help | grep -q -- "example: ravo --convert" || fail "--help shows no example"
+
 # A neutral file with an unknown record holding a control character: the
 # import's message, escaped; status 1, nothing written.
 mkdir -p "$work/bad_tnf"
@@ -218,11 +240,12 @@ expect_err_has 'BOGUS\x1B[2J'
 
 # An output that cannot be made (a folder holds its name) fails alone: the
 # others are written, status 1.
-mkdir -p "$work/one_fails/pump.svg"
+mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
 cp "$sample_dbs" "$work/one_fails/in.dbs"
-convert one_fails in.dbs pump.svg pump.json pump.hp
+convert one_fails in.dbs pump.svg pump.json pump.png pump.hp
 expect_status 1
 expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg"
+expect_line_in err "ravo: pump.png: $(msg 15504) pump.png"
 [ -s "$work/one_fails/pump.json" ] && [ -s "$work/one_fails/pump.hp" ] || fail "the other outputs were not written"
 [ -d "$work/one_fails/pump.svg" ] || fail "the folder was replaced"
 
