@@ -1,18 +1,25 @@
 // Keys per second of headless replays: the key reader alone, and a whole
-// session of menu moves, pulldowns and boxes opening and closing.
+// session of menu moves, pulldowns, help, the file picker and boxes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/report.h"
+#include "interchange/interchange.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
+#include "shell/program_state.h"
 #include "tui/console.h"
+#include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "core/message.h"
-#include "core/report.h"
 
 namespace {
 
@@ -51,47 +58,81 @@ BENCHMARK(BM_ReplayKeys)->Unit(benchmark::kMillisecond);
 
 struct ScriptEnded {};
 
-// One round of a session: walk the bar with its pulldowns open, move in a
-// pulldown, leave with Escape, then dismiss a note box with Escape.
-constexpr int kRound[] = {333, 333, 336, 336, 328, 331, 333, 333, 333, 333, 327, 27, 27};
+// A session at the main menu: walk the whole bar with its pulldowns open,
+// move in the Import pulldown, read the help of its item and leave it with
+// Escape, open the file picker of the neutral-file import and leave it, then
+// leave the menu and dismiss a note box. A round starts and ends at Import
+// with the neutral file current.
+constexpr int kToStart[] = {333, 336};
+constexpr int kRound[] = {333, 333, 333, 333, 333, 333, 333, 336, 328, 315, 27, 13, 27, 27, 27};
 constexpr int kRounds = 2000;
 
 std::string session_script() {
     std::string text;
     char line[16];
+    auto add = [&](int code) {
+        std::snprintf(line, sizeof line, "%d\n", code);
+        text += line;
+    };
+    for (int code : kToStart) add(code);
     for (int r = 0; r < kRounds; ++r)
-        for (int code : kRound) {
-            std::snprintf(line, sizeof line, "%d\n", code);
-            text += line;
-        }
+        for (int code : kRound) add(code);
     return text;
 }
 
+// The picker lists the neutral files of the current folder.
+struct PickerFolder {
+    PickerFolder() {
+        dir = std::filesystem::temp_directory_path() /
+              ("ravo-bench-keys-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        for (const char* name : {"PLANT.tnf", "RACK.tnf", "LOOP.tnf"}) std::ofstream(name) << "TITLE     x\n";
+    }
+    ~PickerFolder() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir, old;
+};
+
+// Goal: at least 200,000 keys a second.
 void BM_ReplayMenuSession(benchmark::State& state) {
+    PickerFolder folder;
     std::string script = session_script();
+    reset_program_state();
     dos_set_virtual_clock(true);
     display_open_backend(make_headless_backend(nullptr), true);
     display_set_input_end_handler([] { throw ScriptEnded{}; });
     set_box_observer([](const Box&) {});  // the boxes are the load here, not their echo
     msg_open(RAVO_DATA_DIR "/ravo.msg");
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     vid_init(0);
+    help_open(RAVO_DATA_DIR "/flexaris.hlp", RAVO_DATA_DIR "/flexaris.ndx");
+    key_set_help_hook(help_show);
     int64_t keys = 0;
     for (auto _ : state) {
         state.PauseTiming();
         key_reset();
+        key_set_help_hook(help_show);
         menus_reset();
         key_set_replay_file(::fmemopen(script.data(), script.size(), "r"));
         state.ResumeTiming();
+        MenuEntry* bar = main_menu_table();
         try {
             for (;;) {
-                main_menu(main_menu_table());
-                note_box("%s", "Benchmark box");
+                if (main_menu(bar) == 13)
+                    import_command(menu_letter(menu_pulldown(bar)));
+                else
+                    note_box("%s", "Benchmark box");
             }
         } catch (const ScriptEnded&) {
         }
-        keys += kRounds * static_cast<int64_t>(std::size(kRound));
+        keys += std::size(kToStart) + kRounds * static_cast<int64_t>(std::size(kRound));
     }
     state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate);
+    state.counters["goal_keys_per_second"] = 200000;
     display_set_input_end_handler(nullptr);
     key_reset();
     display_close();

@@ -1,65 +1,123 @@
-// Bytes the terminal backend writes: a menu bar of 15 highlighted cells
-// moving down one row, and a repaint of the whole page.
-#include <benchmark/benchmark.h>
+// Bytes ravo writes to a terminal: the program runs on a pseudo-terminal of
+// 80 x 25 and the main menu is driven with arrow keys. Each figure is the
+// median over the keys (with the least and the most), beside its goal.
+//   bench_terminal_bytes [RAVO_BINARY]
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
-
-#include "platform/terminal.h"
+#include <vector>
 
 namespace {
 
-using namespace ravo;
+constexpr int kStartQuietMs = 500;  // no output this long: the program waits
+constexpr int kKeyQuietMs = 60;
 
-void fill(uint8_t* page) {
-    for (int i = 0; i < kPageBytes; i += 2) {
-        page[i] = static_cast<uint8_t>('A' + (i / 2) % 26);
-        page[i + 1] = 0x17;
+struct Session {
+    pid_t pid = -1;
+    int master = -1;
+};
+
+// Reads what the program writes until it has written nothing for quiet_ms.
+size_t drain(int master, int quiet_ms) {
+    size_t total = 0;
+    char buf[4096];
+    struct pollfd p {master, POLLIN, 0};
+    while (::poll(&p, 1, quiet_ms) > 0) {
+        ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        total += static_cast<size_t>(n);
     }
+    return total;
 }
 
-void bar(uint8_t* page, int row, uint8_t attribute) {
-    for (int col = 30; col < 45; ++col) page[(row * kScreenCols + col) * 2 + 1] = attribute;
+size_t press(const Session& s, const char* key) {
+    if (::write(s.master, key, std::char_traits<char>::length(key)) < 0) return 0;
+    return drain(s.master, kKeyQuietMs);
 }
 
-void BM_MenuMove(benchmark::State& state) {
-    uint8_t page[kPageBytes];
-    fill(page);
-    TermShown shown;
-    std::string out;
-    term_frame(shown, page, 25, 81, ColourMode::Palette16, out);
-    int row = 5;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        bar(page, row, 0x17);
-        row = row == 15 ? 5 : row + 1;
-        bar(page, row, 0x71);
-        out.clear();
-        term_frame(shown, page, 25, 81, ColourMode::Palette16, out);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
+Session start(const std::string& ravo, const std::filesystem::path& work, bool truecolour) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    Session s;
+    s.pid = ::forkpty(&s.master, nullptr, nullptr, &size);
+    if (s.pid == 0) {
+        std::filesystem::current_path(work);
+        ::setenv("RAVO_DISPLAY", "terminal", 1);
+        ::setenv("TERM", "xterm-256color", 1);
+        if (truecolour)
+            ::setenv("COLORTERM", "truecolor", 1);
+        else
+            ::unsetenv("COLORTERM");
+        ::execl(ravo.c_str(), ravo.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
     }
-    state.counters["bytes_per_move"] = static_cast<double>(bytes);
+    return s;
 }
-BENCHMARK(BM_MenuMove);
 
-void BM_FullRepaint(benchmark::State& state) {
-    uint8_t page[kPageBytes];
-    fill(page);
-    const auto mode = state.range(0) ? ColourMode::TrueColour : ColourMode::Palette16;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        TermShown shown;
-        std::string out;
-        term_frame(shown, page, 0, 0, mode, out);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes_per_repaint"] = static_cast<double>(bytes);
-    state.SetLabel(state.range(0) ? "truecolor" : "16 colours");
+void stop(Session& s) {
+    ::kill(s.pid, SIGTERM);
+    ::waitpid(s.pid, nullptr, 0);
+    ::close(s.master);
 }
-BENCHMARK(BM_FullRepaint)->Arg(0)->Arg(1);
+
+struct Figure {
+    const char* name;
+    std::vector<size_t> bytes;
+    size_t goal;
+};
+
+// The goals are set for 16 colours; truecolour is shown beside them.
+void print(const Figure& f, bool truecolour) {
+    std::vector<size_t> b = f.bytes;
+    std::sort(b.begin(), b.end());
+    const size_t median = b[b.size() / 2];
+    std::printf("%-28s %-10s %6zu  (%zu-%zu over %zu)", f.name, truecolour ? "truecolor" : "16 colours", median,
+                b.front(), b.back(), b.size());
+    if (truecolour)
+        std::printf("  no goal\n");
+    else
+        std::printf("  goal at most %zu%s\n", f.goal, median <= f.goal ? "" : "  MISSED");
+}
+
+void measure(const std::string& ravo, const std::filesystem::path& work, bool truecolour) {
+    Figure first{"first screen", {}, 1500};
+    Figure right{"Right in the main menu bar", {}, 300};
+    Figure down{"Down inside a pulldown", {}, 120};
+    Figure repaint{"full repaint (resize)", {}, 1500};
+    for (int run = 0; run < 3; ++run) {
+        Session s = start(ravo, work, truecolour);
+        first.bytes.push_back(drain(s.master, kStartQuietMs));
+        for (int i = 0; i < 14; ++i) right.bytes.push_back(press(s, "\x1b[C"));  // twice along the bar
+        for (int i = 0; i < 6; ++i) down.bytes.push_back(press(s, "\x1b[B"));    // in the first pulldown
+        for (int i = 0; i < 3; ++i) {
+            ::kill(s.pid, SIGWINCH);
+            repaint.bytes.push_back(drain(s.master, kKeyQuietMs));
+        }
+        stop(s);
+    }
+    for (const Figure* f : {&first, &right, &down, &repaint}) print(*f, truecolour);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string ravo = argc > 1 ? argv[1] : RAVO_DATA_DIR "/ravo";
+    const std::filesystem::path work =
+        std::filesystem::temp_directory_path() / ("ravo-bench-bytes-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(work);
+    std::printf("bytes written by %s\n", ravo.c_str());
+    measure(ravo, work, false);
+    measure(ravo, work, true);
+    std::filesystem::remove_all(work);
+}

@@ -22,21 +22,22 @@ using bench::Scratch;
 void BM_ImportLargest(benchmark::State& state) {
     Scratch scratch;
     quiet_setup();
-    const std::string text = largest_file();
+    const bool out_of_order = state.range(0) != 0;
+    const std::string text = largest_file(out_of_order);
     std::ofstream("LARGE.tnf", std::ios::binary) << text;
     for (auto _ : state) tnf_import("LARGE");
     state.counters["lines"] = line_count();
     state.counters["rows"] = rows_allocated();
     state.counters["file_kB"] = static_cast<double>(text.size()) / 1024.0;
-    state.counters["imports_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["goal_ms"] = out_of_order ? 100 : 50;
+    state.SetLabel(out_of_order ? "100 records out of order" : "in listing order");
 }
-BENCHMARK(BM_ImportLargest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportLargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLargest(benchmark::State& state) {
     Scratch scratch;
     quiet_setup();
-    std::ofstream("LARGE.tnf", std::ios::binary) << largest_file();
+    std::ofstream("LARGE.tnf", std::ios::binary) << largest_file(false);
     tnf_import("LARGE");
     for (auto _ : state) tnf_export();
     state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size("LARGE.tnf"));

@@ -69,19 +69,8 @@ inline void write_bytes(const char* name, const uint8_t* data, size_t size) {
 class RepeatingKeyboard final : public DisplayBackend {
 public:
     explicit RepeatingKeyboard(int key) : key_(key) {}
-    void present(const Frame&) override {}
-    void key_wait(const Frame&) override {}
     InputEvent read_input(int) override { return InputEvent{InputEvent::Kind::Key, key_}; }
     bool input_ready() override { return true; }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
-    PointerState pointer() override { return PointerState{}; }
-    void beep() override {}
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     int key_;

@@ -26,6 +26,7 @@ std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
 struct DbmState {
     Model model;
     ModelAllocator allocator = ordinary_allocator;
+    uint64_t generation = 0;  // kept across resets, which only count it up
 };
 
 DbmState& state() {
@@ -88,7 +89,13 @@ int grow() {
 
 Model& model() { return state().model; }
 
-void model_reset() { state() = DbmState{}; }
+void model_reset() {
+    const uint64_t generation = state().generation + 1;
+    state() = DbmState{};
+    state().generation = generation;
+}
+
+uint64_t model_generation() { return state().generation; }
 
 int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
@@ -142,6 +149,7 @@ void db_free(int n) {
 }
 
 void db_reset() {
+    ++state().generation;
     auto& blocks = state().model.blocks;
     for (auto& block : blocks) block.reset();
     blocks.clear();

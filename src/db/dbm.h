@@ -16,6 +16,10 @@ namespace ravo {
 // manager's own state at its defaults (start of a run, tests).
 void model_reset();
 
+// Changes whenever the model's rows are released (model_reset, db_reset and
+// so db_new and db_open): what is derived from the model knows to forget it.
+uint64_t model_generation();
+
 // ---- rows -----------------------------------------------------------------
 
 int rows_allocated();

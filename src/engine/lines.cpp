@@ -5,9 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/display.h"
 #include "values/bytes.h"
@@ -42,10 +46,21 @@ constexpr double kChangeThreshold = 0.0001;
 constexpr float kChangedLink = 98765.43f;
 
 
+// The lines that carry each point name, filed by the key same_name compares
+// by, so that finding the lines of a name does not read the whole listing.
+// Built from the model when the model was replaced; kept up to date
+// wherever this module changes a line's row, kind or name.
+struct NameIndex {
+    std::optional<uint64_t> model;  // the model generation it describes
+    std::unordered_map<std::string, std::set<int>> lines;
+    std::vector<std::string> key_of = std::vector<std::string>(kLineTableEntries);  // "" for none
+};
+
 struct EngineState {
     std::function<void(int)> redraw_line;
     std::function<void()> redraw_listing;
     std::function<void()> show_busy;
+    NameIndex names;
 };
 
 EngineState& state() {
@@ -77,6 +92,62 @@ bool offset_mode() { return get_i16(model().global, gcr::kCoordinateMode) == 0; 
 void set_line_entry(int line, int row) { put_i16(screen(), scr::line_entry(line), row); }
 void set_line_count(int count) { put_i16(screen(), scr::kLineCount, count); }
 
+// ---- lines by point name ----------------------------------------------------------
+
+// What same_name compares of a point name: up to a NUL, without trailing
+// blanks, ASCII letters in one case.
+std::string name_key(const std::string& name) {
+    std::string key(name.c_str());
+    key.erase(key.find_last_not_of(' ') + 1);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+// The key a line is filed under: none for no row, a comment line or an
+// unnamed point (no name is looked up for those).
+std::string key_of_line(int line) {
+    uint8_t* bytes = line_bytes(line);
+    if (!bytes || bytes[0] == kCommentLine) return {};
+    const std::string name = LineRow(bytes).point_name();
+    return unnamed(name) ? std::string() : name_key(name);
+}
+
+void file_line(NameIndex& index, int line) {
+    if (line < 1 || line >= kLineTableEntries) return;
+    std::string key = key_of_line(line);
+    std::string& filed = index.key_of[line];
+    if (key == filed) return;
+    if (!filed.empty()) {
+        auto it = index.lines.find(filed);
+        it->second.erase(line);
+        if (it->second.empty()) index.lines.erase(it);
+    }
+    if (!key.empty()) index.lines[key].insert(line);
+    filed = std::move(key);
+}
+
+NameIndex& name_index() {
+    NameIndex& index = state().names;
+    if (index.model != model_generation()) {
+        index = NameIndex{};
+        index.model = model_generation();
+        for (int l = 1; l <= line_count(); ++l) file_line(index, l);
+    }
+    return index;
+}
+
+// This module changed the line's row, kind or name.
+void refile_line(int line) { file_line(name_index(), line); }
+
+// The lines filed under the name, in listing order (empty for none).
+const std::set<int>& lines_named(const std::string& name) {
+    static const std::set<int> kNone;
+    const NameIndex& index = name_index();
+    auto it = index.lines.find(name_key(name));
+    return it == index.lines.end() ? kNone : it->second;
+}
+
 // ---- rows of new lines -------------------------------------------------------
 
 // A new line row at `line`: a comment line with a blank text, or a point line
@@ -103,6 +174,7 @@ int new_line_row(int line, bool comment) {
     LineRow(bytes).set_line_number(line);
     set_line_entry(line, n);
     if (line_count() < line) set_line_count(line);
+    refile_line(line);
     return n;
 }
 
@@ -183,7 +255,9 @@ bool names_point(int line, const std::string& name) {
 // gives this line its point (and takes it into its chain).
 bool take_earlier_point(int line, const std::string& name) {
     uint8_t* bytes = line_bytes(line);
-    for (int l = prev_point_line(line); l >= 1; --l) {
+    const std::set<int>& named = lines_named(name);
+    for (auto it = std::make_reverse_iterator(named.upper_bound(prev_point_line(line))); it != named.rend(); ++it) {
+        const int l = *it;
         if (!names_point(l, name)) continue;
         uint8_t* found = line_bytes(l);
         if (found[0] != kPointLine) {
@@ -202,7 +276,11 @@ bool take_earlier_point(int line, const std::string& name) {
 // A newly named point: the first later point line of the same name
 // follows this one in the chain.
 void link_later_point(int line, const std::string& name) {
-    for (int l = next_point_line(line); l >= 1 && l <= line_count(); ++l) {
+    const int first = next_point_line(line);
+    if (first < 1) return;
+    const std::set<int>& named = lines_named(name);
+    for (auto it = named.lower_bound(first); it != named.end() && *it <= line_count(); ++it) {
+        const int l = *it;
         if (!names_point(l, name)) continue;
         uint8_t* found = line_bytes(l);
         if (found[0] != kPointLine) {
@@ -288,6 +366,7 @@ void remove_line(int line) {
     unlink_same_name(line);
     db_free(line_row(line));
     set_line_entry(line, 0);
+    refile_line(line);
     redraw_line(line);
     int count = line_count();
     while (count > 0 && line_row(count) == 0) --count;
@@ -367,6 +446,7 @@ void store_cell(const char* text) {
     if (column == kColumnLetter && !comment && is_comment_line(line)) {
         db_free(line_row(line));
         set_line_entry(line, 0);
+        refile_line(line);
     }
     if (line_row(line) == 0 && new_line_row(line, comment) == 0) return;
     uint8_t* bytes = line_bytes(line);
@@ -395,11 +475,13 @@ void store_cell(const char* text) {
     default:
         break;  // pipe, material, load set and attached rows are filled by the importers
     }
+    refile_line(line);
 }
 
 void finish_cell() {
     if (current_column() != kColumnName) return;
     const int line = current_line();
+    refile_line(line);  // an importer may have written the name itself
     if (!is_point_line(line)) return;
     uint8_t* bytes = line_bytes(line);
     // A bend point line keeps its bend rows where a point line keeps its

@@ -145,7 +145,7 @@ void axis_menu() {
         g.set_item_shown(kItemAxis, 0);
         return;
     }
-    if (!at || key == 0) return;
+    if (!at) return;
     draw_triad_xor();
     const int corner = static_cast<int>(at - corners) + 1;
     g.set_item_shown(kItemAxis, corner);

@@ -43,7 +43,10 @@ constexpr int kGroupElements = 4;
 constexpr int kGroupRest = 99;
 
 // The kinds of attached rows that have a symbol.
-constexpr int kSymbolKinds[] = {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 36, 37, 38};
+constexpr int kSymbolKinds[] = {kAnchorRow,   kSupportRow, kSifRow,     kWeightRow,      kForcesRow,
+                                 kMassRow,     kCutRow,     kValveRow,   kFlangeRow,      kReducerRow,
+                                 kBellowRow,   kTeeRow,     kPipeSupportRow, kTimeHistoryRow, kFrequencyRow,
+                                 kSpectrumRow};
 
 struct PlotState {
     PointEntry* points = nullptr;
@@ -307,7 +310,10 @@ bool dimensions_kept() { return program().number == kProgramNumber; }
 struct RangeBox {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool empty = true;
+    // A point whose view coordinates are not finite (a damaged row) is left
+    // out, so that it cannot spoil the window of all the others.
     void add(float x, float y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (empty) {
             x1 = x2 = x;
             y1 = y2 = y;

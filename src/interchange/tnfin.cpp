@@ -14,6 +14,7 @@
 #include "engine/bends.h"
 #include "interchange/tnf.h"
 #include "engine/lines.h"
+#include "platform/display.h"
 #include "platform/dos.h"
 #include "core/alloc.h"
 #include "core/settings.h"
@@ -695,7 +696,8 @@ void add_mid_node(int line, const AttachedRow& element) {
 // first line shown one line at a time so that the listing scrolls. The
 // first line shown goes down while the line lies below the part and then
 // up while it lies above the first line shown, so that a listing of six
-// rows or fewer, whose part is empty, ends with the line at its top.
+// rows or fewer, whose part is empty, ends with the line at its top. A step
+// is drawn and shown only when the display is due to show a frame.
 void scroll_to_current() {
     const int line = current_line();
     const int span = settings().l_tot - kScrollMargin;
@@ -703,7 +705,9 @@ void scroll_to_current() {
     auto step = [&top](int by) {
         top += by;
         put_i16(model().screen, scr::kFirstShown, top);
+        if (!display_frame_due()) return;
         repaint_listing(1, 0);
+        display_present();
     };
     while (line > top + span) step(1);
     while (line < top) step(-1);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,16 +14,30 @@
 namespace ravo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
+constexpr long long kRefreshMs = 33;
+// Writes to the page (a cell, a row, a text) come in bursts of hundreds;
+// the clock is looked at on the first write after a presentation and then
+// once every so many writes.
+constexpr unsigned kWritesPerClockLook = 64;
 
 struct DisplayState {
     std::unique_ptr<DisplayBackend> backend;
     bool headless = false;
     std::function<void()> input_end;
     std::deque<int> keys;  // typed while the pointer was waited for
-    Clock::time_point last_present{};
+    long long last_present_ms = 0;
+    unsigned unshown_writes = 0;  // page writes since the last presentation
     bool close_at_exit = false;
+
+    void presented() {
+        unshown_writes = 0;
+        if (!headless) last_present_ms = dos_steady_ms();
+    }
+    // Input ends a wait: what the program does about it is shown as one
+    // frame when the next wait begins, unless the work takes longer.
+    void input_came() {
+        if (!headless) last_present_ms = dos_steady_ms();
+    }
 };
 
 DisplayState& display() {
@@ -52,6 +65,8 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
     d.backend = std::move(backend);
     d.headless = headless;
     d.keys.clear();
+    d.last_present_ms = 0;
+    d.unshown_writes = 0;
     dos_set_before_wait(display_present);
     if (headless) dos_set_virtual_clock(true);
     if (!d.close_at_exit) {
@@ -83,18 +98,30 @@ void display_present() {
     DisplayState& d = display();
     if (!d.backend) return;
     d.backend->present(current_frame());
-    d.last_present = Clock::now();
+    d.presented();
+}
+
+// A headless presentation shows nothing, so work there needs no clock.
+bool display_frame_due() {
+    DisplayState& d = display();
+    if (!d.backend || d.headless) return false;
+    long long now = dos_steady_ms();
+    // A clock that went back (the virtual clock switched on) counts as due.
+    return now - d.last_present_ms >= kRefreshMs || now < d.last_present_ms;
 }
 
 void display_refresh() {
-    if (Clock::now() - display().last_present >= kRefreshInterval) display_present();
+    DisplayState& d = display();
+    if (!d.backend || d.headless) return;
+    if (d.unshown_writes++ % kWritesPerClockLook != 0) return;
+    if (display_frame_due()) display_present();
 }
 
 void display_key_wait() {
     DisplayState& d = display();
     if (!d.backend) return;
     d.backend->key_wait(current_frame());
-    d.last_present = Clock::now();
+    d.presented();
 }
 
 int display_read_key() {
@@ -107,6 +134,7 @@ int display_read_key() {
     }
     InputEvent event = d.backend->read_input(-1);
     if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    d.input_came();
     return event.kind == InputEvent::Kind::Key ? event.key : kDisplayNoKey;
 }
 
@@ -161,6 +189,7 @@ void display_wait_input() {
     if (!d.backend) display_input_ended();
     InputEvent event = d.backend->read_input(-1);
     if (event.kind == InputEvent::Kind::Ended) display_input_ended();
+    d.input_came();
     if (event.kind == InputEvent::Kind::Key) d.keys.push_back(event.key);
 }
 

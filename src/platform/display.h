@@ -19,9 +19,13 @@ void display_close();
 bool display_is_open();
 bool display_is_headless();
 
-// Shows the page now / if the last presentation is older than ~1/30 s.
+// Shows the page now / after a write to the page, if the last presentation
+// is older than ~1/30 s (the clock is looked at once every few dozen writes).
 void display_present();
 void display_refresh();
+// Whether a presentation is due: work that can skip intermediate states
+// draws one only then.
+bool display_frame_due();
 
 // The program is about to wait for a key: the page is shown (headless, with
 // RAVO_SCREEN=PREFIX, also written to PREFIX.txt).

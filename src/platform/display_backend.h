@@ -25,27 +25,29 @@ struct InputEvent {
     int key = 0;  // Key: the PC key code
 };
 
+// What a backend does not override does nothing: no page to show, no
+// keyboard, no pointer, no terminal to hand over.
 class DisplayBackend {
 public:
     virtual ~DisplayBackend() = default;
-    virtual void present(const Frame& frame) = 0;
+    virtual void present(const Frame&) {}
     // The frame the program shows while it waits for a key.
-    virtual void key_wait(const Frame& frame) = 0;
+    virtual void key_wait(const Frame&) {}
     // Waits up to timeout_ms (-1: without limit) for input and returns one
     // event; None when the time ran out or a signal interrupted the wait.
     virtual InputEvent read_input(int timeout_ms) = 0;
-    virtual bool input_ready() = 0;
-    virtual void discard_input() = 0;
+    virtual bool input_ready() { return false; }
+    virtual void discard_input() {}
     // Scripted input read as replay lines, or nullptr for a keyboard.
-    virtual FILE* script_input() = 0;
-    virtual PointerState pointer() = 0;
-    virtual void beep() = 0;
-    virtual bool pointer_start() = 0;
-    virtual void pointer_stop() = 0;
+    virtual FILE* script_input() { return nullptr; }
+    virtual PointerState pointer() { return {}; }
+    virtual void beep() {}
+    virtual bool pointer_start() { return false; }
+    virtual void pointer_stop() {}
     // Hand the terminal to a child process and take it back.
-    virtual void release() = 0;
-    virtual void retake() = 0;
-    virtual void close() = 0;
+    virtual void release() {}
+    virtual void retake() {}
+    virtual void close() {}
 };
 
 std::unique_ptr<DisplayBackend> make_terminal_backend();

@@ -278,6 +278,13 @@ void dos_idle_tick() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+long long dos_steady_ms() {
+    const ClockState& c = state().clock;
+    if (c.is_virtual && !c.fixed) return c.advanced * 10;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void dos_pause(double seconds) {
     if (seconds <= 0) return;
     dos_before_wait();

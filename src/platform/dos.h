@@ -75,6 +75,11 @@ void dos_set_virtual_clock(bool on);
 // hundredth of a second, the virtual one advances by a hundredth.
 void dos_idle_tick();
 
+// Milliseconds on a clock that never jumps, for rate limits: the virtual
+// clock's own time while one was switched on (no clock is read then); a
+// fixed start alone leaves them on real time.
+long long dos_steady_ms();
+
 // Waits the given number of seconds (window effects, pauses).
 void dos_pause(double seconds);
 

@@ -32,8 +32,6 @@ public:
         if (const char* prefix = std::getenv("RAVO_SCREEN")) prefix_ = prefix;
     }
 
-    void present(const Frame&) override {}
-
     void key_wait(const Frame& frame) override {
         if (prefix_.empty() || !frame.text) return;
         if (frame.graphics) graphics_write_png(prefix_ + ".png");
@@ -45,16 +43,7 @@ public:
     }
 
     InputEvent read_input(int) override { return InputEvent{InputEvent::Kind::Ended}; }
-    bool input_ready() override { return false; }
-    void discard_input() override {}
     FILE* script_input() override { return script_; }
-    PointerState pointer() override { return {}; }
-    void beep() override {}
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     FILE* script_;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,25 +68,190 @@ void append_rgb(std::string& out, const char* prefix, const Rgb& c) {
     out += buf;
 }
 
-void append_move(std::string& out, int row, int column) {
-    char buf[32];  // wide enough for any two ints
-    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1);
-    out += buf;
-}
-
 bool cursor_on_page(int row, int column) {
     return row >= 0 && row < kScreenRows && column >= 0 && column < kScreenCols;
 }
 
-// A short run of unchanged cells in the current attribute costs less to
-// rewrite than a cursor move over it.
+void append_number(std::string& out, int n) {
+    char digits[12];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end);
+}
+
+// CSI n final, with n left out where it is 1 (the default).
+void append_csi(std::string& out, int n, char final_byte) {
+    out += "\x1b[";
+    if (n != 1) append_number(out, n);
+    out += final_byte;
+}
+
+// CSI row;column H, with a default 1 left out.
+void append_position(std::string& out, int row, int column) {
+    out += "\x1b[";
+    if (row != 0 || column != 0) append_number(out, row + 1);
+    if (column != 0) {
+        out += ';';
+        append_number(out, column + 1);
+    }
+    out += 'H';
+}
+
+int cell(int row, int column) { return (row * kScreenCols + column) * 2; }
+
+bool cell_shown(const TermShown& shown, const uint8_t* page, int i) {
+    return shown.cells[i] == page[i] && shown.cells[i + 1] == page[i + 1];
+}
+
+// Cells between the cursor and the next change that are shown already in
+// the attribute in effect can be written again instead of moving over them.
 constexpr int kMaxRewriteGap = 4;
 
-bool gap_is_cheap(const TermShown& shown, const uint8_t* page, int row, int from, int to) {
+bool gap_rewritable(const TermShown& shown, const uint8_t* page, int row, int from, int to) {
     if (to - from > kMaxRewriteGap) return false;
     for (int c = from; c < to; ++c)
-        if (page[(row * kScreenCols + c) * 2 + 1] != shown.attribute) return false;
+        if (page[cell(row, c) + 1] != shown.attribute || !cell_shown(shown, page, cell(row, c))) return false;
     return true;
+}
+
+// The shortest of the candidates.
+void keep_shorter(std::string& best, std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// The shortest bytes that bring the cursor from where it is (-1: unknown)
+// to the cell: an absolute position, or a step down or up followed by one
+// along the row (a rewrite of the cells in between is such a step too).
+void append_move(std::string& out, const TermShown& shown, const uint8_t* page, int row_at, int col_at,
+                 int row, int col) {
+    if (row_at == row && col_at == col) return;
+    std::string best;
+    append_position(best, row, col);
+    if (row_at >= 0 && col_at >= 0) {
+        std::string vertical;
+        if (row > row_at) {
+            append_csi(vertical, row - row_at, 'B');
+            keep_shorter(vertical, std::string(row - row_at, '\n'));
+        } else if (row < row_at) {
+            append_csi(vertical, row_at - row, 'A');
+        }
+        std::string along;
+        if (col > col_at) {
+            append_csi(along, col - col_at, 'C');
+            if (gap_rewritable(shown, page, row, col_at, col)) {
+                std::string gap;
+                for (int c = col_at; c < col; ++c) append_cp437(gap, page[cell(row, c)]);
+                keep_shorter(along, gap);
+            }
+        } else if (col < col_at) {
+            append_csi(along, col_at - col, 'D');
+            keep_shorter(along, std::string(col_at - col, '\b'));
+            if (col == 0) keep_shorter(along, "\r");
+        }
+        keep_shorter(best, vertical + along);
+        std::string absolute;
+        if (row == row_at)
+            append_csi(absolute, col + 1, 'G');
+        else if (col == col_at)
+            append_csi(absolute, row + 1, 'd');
+        if (!absolute.empty()) keep_shorter(best, absolute);
+    }
+    out += best;
+}
+
+// The SGR parameters of a foreground or background colour.
+void append_colour(std::string& out, bool background, int pc_colour, ColourMode mode) {
+    if (mode == ColourMode::TrueColour)
+        append_rgb(out, background ? "48" : "38", kVgaPalette[pc_colour]);
+    else if (background)
+        append_number(out, 40 + ansi_index(pc_colour));
+    else
+        append_number(out, (pc_colour & 8 ? 90 : 30) + ansi_index(pc_colour & 7));
+}
+
+// Changes the attribute in effect to `to`, sending only what differs.
+void append_attribute(std::string& out, TermShown& shown, uint8_t to, ColourMode mode) {
+    if (shown.attribute == to) return;
+    if (shown.attribute < 0) {
+        out += term_sgr(to, mode);
+    } else {
+        const int from = shown.attribute;
+        out += "\x1b[";
+        const size_t start = out.size();
+        auto separate = [&] {
+            if (out.size() > start) out += ';';
+        };
+        if ((from ^ to) & 0x80) out += to & 0x80 ? "5" : "25";
+        if ((from ^ to) & 0x0F) {
+            separate();
+            append_colour(out, false, to & 0x0F, mode);
+        }
+        if ((from ^ to) & 0x70) {
+            separate();
+            append_colour(out, true, (to >> 4) & 0x07, mode);
+        }
+        out += 'm';
+    }
+    shown.attribute = to;
+}
+
+bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// A blank shows only its background: it keeps the foreground and blinking
+// in effect, or takes those of the character written next to it.
+uint8_t attribute_to_write(const TermShown& shown, const uint8_t* page, int i) {
+    const uint8_t wanted = page[i + 1];
+    if (!is_blank(page[i]) || shown.attribute < 0) return wanted;
+    const int next = i + 2;
+    if (next % (kScreenCols * 2) != 0 && !is_blank(page[next]) && !cell_shown(shown, page, next) &&
+        ((page[next + 1] ^ wanted) & 0x70) == 0)
+        return page[next + 1];
+    return static_cast<uint8_t>((shown.attribute & 0x8F) | (wanted & 0x70));
+}
+
+// Cells after `col` that repeat its character and attribute, up to the last
+// of them that is not shown yet.
+int repeat_run(const TermShown& shown, const uint8_t* page, int row, int col) {
+    const int i = cell(row, col);
+    int run = 0;
+    for (int c = col + 1; c < kScreenCols; ++c) {
+        const int j = cell(row, c);
+        if (page[j] != page[i] || page[j + 1] != page[i + 1]) break;
+        if (!cell_shown(shown, page, j)) run = c - col;
+    }
+    return run;
+}
+
+// A run is sent as the repetition sequence when that is shorter.
+bool repeat_pays(int run, size_t char_bytes) {
+    std::string sequence;
+    append_csi(sequence, run, 'b');
+    return sequence.size() < static_cast<size_t>(run) * char_bytes;
+}
+
+// The most common attribute of the blank cells: a full repaint clears the
+// page with it and writes only the other cells.
+uint8_t clearing_attribute(const uint8_t* page) {
+    std::array<int, 256> count{};
+    for (int i = 0; i < kPageBytes; i += 2)
+        if (page[i] == ' ') ++count[page[i + 1]];
+    int best = 0x07;
+    for (int a = 0; a < 256; ++a)
+        if (count[a] > count[best]) best = a;
+    return static_cast<uint8_t>(best);
+}
+
+void clear_page(TermShown& shown, const uint8_t* page, ColourMode mode, std::string& out) {
+    const uint8_t attribute = clearing_attribute(page);
+    shown.attribute = -1;
+    append_attribute(out, shown, attribute, mode);
+    out += "\x1b[2J";
+    for (int i = 0; i < kPageBytes; i += 2) {
+        shown.cells[i] = ' ';
+        shown.cells[i + 1] = attribute;
+    }
+    shown.cursor_row = -1;
+    shown.cursor_column = -1;
+    shown.valid = true;
 }
 
 // ---- input ------------------------------------------------------------------
@@ -286,39 +453,53 @@ std::string term_sgr(uint8_t attribute, ColourMode mode) {
     return out;
 }
 
+TermOutput term_output_from_environment() {
+    TermOutput terminal;
+    const char* colour = std::getenv("COLORTERM");
+    if (colour && (std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0))
+        terminal.colour = ColourMode::TrueColour;
+    const char* term = std::getenv("TERM");
+    const std::string_view name = term ? term : "";
+    if (std::getenv("TMUX") || name.starts_with("tmux"))
+        terminal.repeat = TermRepeat::OneByte;
+    else if (name.starts_with("xterm") || std::getenv("VTE_VERSION"))
+        terminal.repeat = TermRepeat::Any;
+    return terminal;
+}
+
 void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
-                ColourMode mode, std::string& out) {
-    const bool full = !shown.valid;
-    if (full) {
-        out += "\x1b[0m\x1b[2J";
-        shown.attribute = -1;
-        shown.cursor_row = -1;
-    }
+                const TermOutput& terminal, std::string& out) {
+    if (!shown.valid) clear_page(shown, page, terminal.colour, out);
     int row_at = shown.cursor_row;
     int col_at = shown.cursor_column;
     for (int row = 0; row < kScreenRows; ++row) {
         for (int col = 0; col < kScreenCols; ++col) {
-            int i = (row * kScreenCols + col) * 2;
-            if (!full && shown.cells[i] == page[i] && shown.cells[i + 1] == page[i + 1]) continue;
-            if (row_at == row && col_at >= 0 && col_at < col && gap_is_cheap(shown, page, row, col_at, col)) {
-                for (int c = col_at; c < col; ++c) append_cp437(out, page[(row * kScreenCols + c) * 2]);
-            } else if (row_at != row || col_at != col) {
-                append_move(out, row, col);
-            }
-            if (page[i + 1] != shown.attribute) {
-                out += term_sgr(page[i + 1], mode);
-                shown.attribute = page[i + 1];
-            }
+            const int i = cell(row, col);
+            if (cell_shown(shown, page, i)) continue;
+            append_move(out, shown, page, row_at, col_at, row, col);
+            append_attribute(out, shown, attribute_to_write(shown, page, i), terminal.colour);
+            const size_t before = out.size();
             append_cp437(out, page[i]);
-            shown.cells[i] = page[i];
-            shown.cells[i + 1] = page[i + 1];
+            const size_t char_bytes = out.size() - before;
+            const bool repeats = terminal.repeat == TermRepeat::Any ||
+                                 (terminal.repeat == TermRepeat::OneByte && char_bytes == 1);
+            int run = repeats ? repeat_run(shown, page, row, col) : 0;
+            if (run > 0 && repeat_pays(run, char_bytes))
+                append_csi(out, run, 'b');
+            else
+                run = 0;
+            for (int c = col; c <= col + run; ++c) {
+                shown.cells[cell(row, c)] = page[i];
+                shown.cells[cell(row, c) + 1] = page[i + 1];
+            }
+            col += run;
             row_at = row;
             col_at = col + 1 < kScreenCols ? col + 1 : -1;  // the last column leaves it unknown
         }
     }
     const int visible = cursor_on_page(cursor_row, cursor_column) ? 1 : 0;
     if (visible && (row_at != cursor_row || col_at != cursor_column)) {
-        append_move(out, cursor_row, cursor_column);
+        append_move(out, shown, page, row_at, col_at, cursor_row, cursor_column);
         row_at = cursor_row;
         col_at = cursor_column;
     }
@@ -326,7 +507,6 @@ void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int curso
     shown.cursor_visible = visible;
     shown.cursor_row = row_at;
     shown.cursor_column = col_at;
-    shown.valid = true;
 }
 
 size_t term_decode(std::string_view bytes, bool complete, TermEvent& event) {
@@ -448,9 +628,6 @@ void install(int sig, void (*handler)(int)) {
 class TerminalBackend final : public DisplayBackend {
 public:
     TerminalBackend() {
-        const char* colour = std::getenv("COLORTERM");
-        if (colour && (std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0))
-            mode_ = ColourMode::TrueColour;
         ::tcgetattr(kIn, &g_term.saved);
         g_term.raw = g_term.saved;
         // Raw input, but Ctrl-C and Ctrl-Z still raise their signals.
@@ -481,9 +658,9 @@ public:
         std::string out;
         if (frame.graphics != graphics_shown_) switch_page(frame.graphics);
         if (frame.graphics)
-            graphics_.frame(caps_, cols_, rows_, mode_, out);
+            graphics_.frame(caps_, cols_, rows_, output_.colour, out);
         else
-            term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, mode_, out);
+            term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, output_, out);
         if (!out.empty()) write_all(out.data(), out.size());
     }
 
@@ -519,8 +696,6 @@ public:
         input_.clear();
         keys_.clear();
     }
-
-    FILE* script_input() override { return nullptr; }
 
     PointerState pointer() override { return pointer_; }
 
@@ -661,7 +836,7 @@ private:
         return event;
     }
 
-    ColourMode mode_ = ColourMode::Palette16;
+    TermOutput output_ = term_output_from_environment();
     TermShown shown_;
     TermCaps caps_;
     TermGraphics graphics_;

@@ -31,10 +31,27 @@ struct TermShown {
     int cursor_visible = -1;    // 0, 1, or -1 unknown
 };
 
+// Which characters the terminal repeats on CSI n b: tmux only those of one
+// byte, xterm and VTE any.
+enum class TermRepeat { None, OneByte, Any };
+
+// What the terminal understands: its colours and the repetition.
+struct TermOutput {
+    ColourMode colour = ColourMode::Palette16;
+    TermRepeat repeat = TermRepeat::None;
+};
+
+// Chosen from the environment: truecolour by COLORTERM, repetition by TERM,
+// TMUX and VTE_VERSION.
+TermOutput term_output_from_environment();
+
 // Appends to `out` the bytes that bring the terminal from `shown` to the
-// page and cursor (row 25 or column 81 hides it), and records the result.
+// page and cursor (row 25 or column 81 hides it), and records the result:
+// only the cells that changed, the colours that differ from those in
+// effect, and the shortest cursor moves. A first frame clears the screen in
+// the commonest blank and writes the other cells.
 void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
-                ColourMode mode, std::string& out);
+                const TermOutput& terminal, std::string& out);
 
 // ---- input ------------------------------------------------------------------
 

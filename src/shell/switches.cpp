@@ -8,6 +8,7 @@
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
+#include "graphics/grafsub.h"
 #include "platform/dos.h"
 #include "core/debug.h"
 #include "core/pathname.h"
@@ -64,15 +65,17 @@ bool real_arg(const char* arg, double& value) {
 
 // ---- effects --------------------------------------------------------------
 
-Status device(int code, int colours) {
-    s().adapter_device = code;
-    s().adapter_colours = colours;
+// The adapter of a keyword, from the device set-up's adapter table.
+Status device(const char* keyword) {
+    const AdapterRow* a = adapter_by_keyword(keyword);
+    s().adapter_device = a->device;
+    s().adapter_colours = a->colours;
     return Status::Applied;
 }
 
-Status wyse_device(int code) {
+Status wyse_device(const char* keyword) {
     s().font = 48;
-    return device(code, 2);
+    return device(keyword);
 }
 
 Status set_flag(bool& flag, bool on) {
@@ -259,9 +262,9 @@ using enum Match;
 
 // Within a group the keywords are tried in this order.
 const Keyword kKeywords[] = {
-    {'a', "AT&T", Exact, [](const char*) { return device(128, 2); }},
-    {'a', "ATI800", Prefix, [](const char*) { return device(533, 16); }},
-    {'a', "ATI1024", Prefix, [](const char*) { return device(535, 16); }},
+    {'a', "AT&T", Exact, [](const char*) { return device("AT&T"); }},
+    {'a', "ATI800", Prefix, [](const char*) { return device("ATI800"); }},
+    {'a', "ATI1024", Prefix, [](const char*) { return device("ATI1024"); }},
     {'a', "ABSOLUTE", Prefix, [](const char*) { return global_byte(gcr::kSpectrumMethod, 3); }},
     {'a', "ansi1", Exact, [](const char*) { return global_word(gcr::kPipingCode, 1); }},
     {'a', "ansi3", Exact, [](const char*) { return global_word(gcr::kPipingCode, 3); }},
@@ -278,9 +281,9 @@ const Keyword kKeywords[] = {
     {'b', "bendschedule", Prefix, [](const char*) { return set_flag(s().bend_schedule, true); }},
     {'b', "bendsameid", Prefix, [](const char*) { return set_flag(s().bend_same_id, true); }},
     {'b', "baud", Prefix, baud},
-    {'c', "CGA4", Exact, [](const char*) { return device(4, 4); }},
-    {'c', "CGA", Exact, [](const char*) { return device(6, 2); }},
-    {'c', "CGA2", Exact, [](const char*) { return device(6, 2); }},
+    {'c', "CGA4", Exact, [](const char*) { return device("CGA4"); }},
+    {'c', "CGA", Exact, [](const char*) { return device("CGA"); }},
+    {'c', "CGA2", Exact, [](const char*) { return device("CGA2"); }},
     {'c', "CSRSS", Exact, [](const char*) { return global_byte(gcr::kCombinationMethod, 0); }},
     {'c', "CCSF", Prefix, ccsf},
     {'c', "CDIRECT", Exact, [](const char*) { return global_byte(gcr::kCombinationMethod, 2); }},
@@ -290,11 +293,11 @@ const Keyword kKeywords[] = {
      [](const char*) { return global_byte(gcr::kCoordinateMode, 1); }},
     {'c', "ColorWork", Prefix, [](const char* a) { return colour(a, set_work_attr); }},
     {'c', "ColorMenu", Prefix, [](const char* a) { return colour(a, set_menu_attr); }},
-    {'d', "DEB", Exact, [](const char*) { return device(130, 16); }},
+    {'d', "DEB", Exact, [](const char*) { return device("DEB"); }},
     {'d', "", Rest, debug_switch},
-    {'e', "EGALOW", Exact, [](const char*) { return device(528, 16); }},
-    {'e', "EGAHIGH", Exact, [](const char*) { return device(560, 16); }},
-    {'e', "EGA", Exact, [](const char*) { return device(560, 16); }},
+    {'e', "EGALOW", Exact, [](const char*) { return device("EGALOW"); }},
+    {'e', "EGAHIGH", Exact, [](const char*) { return device("EGAHIGH"); }},
+    {'e', "EGA", Exact, [](const char*) { return device("EGA"); }},
     {'e', "e_factor", Prefix, [](const char* a) { return global_real(a, gcr::kEFactor, 8, 2); }},
     {'e', "ExpGapInd", Prefix, [](const char*) { return set_flag(s().exp_gap_ind, true); }},
     {'f', "f_factor", Prefix, [](const char* a) { return global_real(a, gcr::kFFactor, 8, 2); }},
@@ -304,8 +307,8 @@ const Keyword kKeywords[] = {
     {'f', "FRP_FF", Prefix, [](const char*) { return set_flag(s().frp_ff, true); }},
     {'f', "FRP_SIF", Prefix, [](const char* a) { return real_setting(a, s().frp_sif); }},
     {'f', "FrictionLock", Prefix, [](const char*) { return set_flag(s().friction_lock, true); }},
-    {'h', "hercules", Exact, [](const char*) { return device(8, 2); }},
-    {'h', "herc", Exact, [](const char*) { return device(8, 2); }},
+    {'h', "hercules", Exact, [](const char*) { return device("hercules"); }},
+    {'h', "herc", Exact, [](const char*) { return device("herc"); }},
     {'h', "hotmodu", Exact, [](const char*) { return set_flag(s().hotmodu, true); }},
     {'h', "HangerShort", Exact, [](const char*) { return set_int(s().hanger, 0); }},
     {'h', "HangerMedium", Exact, [](const char*) { return set_int(s().hanger, 1); }},
@@ -323,7 +326,7 @@ const Keyword kKeywords[] = {
     {'m', "MaxWarning", Prefix, [](const char* a) { return int_setting(a, s().max_warning); }},
     {'m', "mtot", Prefix, lower_mtot},
     {'m', "modal", Prefix, [](const char*) { return set_flag(s().modal, true); }},
-    {'m', "MCGA", Exact, [](const char*) { return device(563, 2); }},
+    {'m', "MCGA", Exact, [](const char*) { return device("MCGA"); }},
     {'m', "MSRSS", Exact, [](const char*) { return global_byte(gcr::kModalMethod, 0); }},
     {'m', "MDIRECT", Exact, [](const char*) { return global_byte(gcr::kModalMethod, 2); }},
     {'m', "MABSOLUTE", Exact, [](const char*) { return global_byte(gcr::kModalMethod, 3); }},
@@ -348,10 +351,10 @@ const Keyword kKeywords[] = {
     {'t', "TimePeak", Prefix, [](const char*) { return set_flag(s().time_peak, true); }},
     {'u', "usi", Exact, [](const char*) { return si_units(); }},
     {'u', "uenglish", Exact, [](const char*) { return english_units(); }},
-    {'v', "VGA", Exact, [](const char*) { return device(562, 16); }},
-    {'w', "WYSEHIGH", Exact, [](const char*) { return wyse_device(64); }},
-    {'w', "WYSEMED", Exact, [](const char*) { return wyse_device(65); }},
-    {'w', "WYSELOW", Exact, [](const char*) { return wyse_device(66); }},
+    {'v', "VGA", Exact, [](const char*) { return device("VGA"); }},
+    {'w', "WYSEHIGH", Exact, [](const char*) { return wyse_device("WYSEHIGH"); }},
+    {'w', "WYSEMED", Exact, [](const char*) { return wyse_device("WYSEMED"); }},
+    {'w', "WYSELOW", Exact, [](const char*) { return wyse_device("WYSELOW"); }},
     {'w', "", Rest, log_file},
     {'z', "Z_up", Prefix, [](const char*) { return z_up(); }},
 };

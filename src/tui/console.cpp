@@ -136,16 +136,46 @@ Cell vio_get(int row, int column) {
     return Cell{p[0], p[1]};
 }
 
+// Whole pages move as one block; a cell is laid out as on the page.
+static_assert(sizeof(Cell) == 2 && sizeof(Image) == kPageBytes);
+
+void vio_get_page(void* to) {
+    vio_check();
+    std::memcpy(to, video_page(), kPageBytes);
+}
+
+void vio_put_page(const void* from) {
+    vio_check();
+    std::memcpy(video_page(), from, kPageBytes);
+    display_refresh();
+}
+
 // Linear cell offsets on the page, continuing on the next rows; cells before
 // the page or past its end are dropped.
 void vio_put_linear(int offset, Cell cell) {
     if (offset >= 0 && offset < kRows * kCols) vio_put(offset / kCols, offset % kCols, cell);
 }
 
+// The same for `count` cells from `offset` on, the i-th made by cell_at(i),
+// as one transfer.
+template <class CellAt>
+void vio_put_run(int offset, int count, CellAt cell_at) {
+    if (count <= 0) return;
+    vio_check();
+    uint8_t* page = video_page();
+    for (int i = std::max(0, -offset); i < count && offset + i < kRows * kCols; ++i) {
+        const Cell cell = cell_at(i);
+        page[2 * (offset + i)] = cell.ch;
+        page[2 * (offset + i) + 1] = cell.attr;
+    }
+    display_refresh();
+}
+
 void send_row(int row, int left, int right) {
     if (row < 0 || row >= kRows) return;
-    for (int c = std::max(left, 0); c <= std::min(right, kCols - 1); ++c)
-        vio_put(row, c, con().screen[row][c]);
+    const int first = std::max(left, 0);
+    const auto& cells = con().screen[row];
+    vio_put_run(row * kCols + first, std::min(right, kCols - 1) - first + 1, [&](int i) { return cells[first + i]; });
 }
 
 void explode_pause(int k) {
@@ -351,23 +381,32 @@ void vid_set_vio(int mode) { con().vio = mode; }
 
 void scr_capture() {
     ConsoleState& s = con();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) s.screen[r][c] = vio_get(r, c);
+    vio_get_page(s.screen.data());
     s.blank_background = false;
     s.background = s.screen;
 }
 
 void scr_puts(int row, int column, const char* text, uint8_t attribute) {
-    int offset = row * kCols + column;
-    for (const char* p = text; *p; ++p, ++offset)
-        vio_put_linear(offset, Cell{static_cast<uint8_t>(*p), attribute});
+    vio_put_run(row * kCols + column, static_cast<int>(std::strlen(text)),
+                [&](int i) { return Cell{static_cast<uint8_t>(text[i]), attribute}; });
+}
+
+void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribute) {
+    vio_check();
+    if (row < 0 || row >= kRows || column < 0 || column >= kCols) return;
+    const size_t room = static_cast<size_t>(kCols - column);
+    uint8_t* p = video_page() + (row * kCols + column) * 2;
+    for (size_t i = 0; i < text.size() && i < room && text[i] != '\0'; ++i) {
+        p[2 * i] = static_cast<uint8_t>(text[i]);
+        p[2 * i + 1] = attribute;
+    }
+    display_refresh();
 }
 
 void scr_puts(int row, int column, const char* text) { scr_puts(row, column, text, con().writing); }
 
 void scr_fill(int row, int column, uint8_t character, int count, uint8_t attribute) {
-    int offset = row * kCols + column;
-    for (int i = 0; i < count; ++i) vio_put_linear(offset + i, Cell{character, attribute});
+    vio_put_run(row * kCols + column, count, [&](int) { return Cell{character, attribute}; });
 }
 
 void scr_fill(int row, int column, uint8_t character, int count) {
@@ -388,8 +427,7 @@ void scr_save(int row, int column, int count, Cell* buffer) {
 }
 
 void scr_restore(int row, int column, int count, const Cell* buffer) {
-    int offset = row * kCols + column;
-    for (int i = 0; i < count; ++i) vio_put_linear(offset + i, buffer[i]);
+    vio_put_run(row * kCols + column, count, [&](int i) { return buffer[i]; });
 }
 
 void scr_putmarked(int row, int column, const char* text, uint8_t attribute) {
@@ -422,18 +460,14 @@ void scr_push() {
         return;
     }
     s.saved[s.depth - 1].reset(block);
-    for (int i = 0; i < kRows * kCols; ++i) {
-        Cell cell = vio_get(i / kCols, i % kCols);
-        block[2 * i] = cell.ch;
-        block[2 * i + 1] = cell.attr;
-    }
+    vio_get_page(block);
 }
 
 int scr_pop() {
     ConsoleState& s = con();
     if (s.depth == 0) return 2;
     const uint8_t* block = s.saved[s.depth - 1].get();
-    for (int i = 0; i < kRows * kCols; ++i) vio_put(i / kCols, i % kCols, Cell{block[2 * i], block[2 * i + 1]});
+    vio_put_page(block);
     s.saved[s.depth - 1].reset();
     --s.depth;
     return 0;

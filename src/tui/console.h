@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace ravo {
 
@@ -50,6 +51,9 @@ void vid_set_vio(int mode);   // an invalid mode ends the program at the next tr
 
 void scr_capture();
 void scr_puts(int row, int column, const char* text, uint8_t attribute);
+// Writes text up to its end or a NUL from the given cell, cut at the end of
+// the row, as one transfer.
+void scr_put_in_row(int row, int column, std::string_view text, uint8_t attribute);
 void scr_puts(int row, int column, const char* text);
 void scr_fill(int row, int column, uint8_t character, int count, uint8_t attribute);
 void scr_fill(int row, int column, uint8_t character, int count);

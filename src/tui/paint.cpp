@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "values/bytes.h"
 #include "db/dbm.h"
@@ -68,18 +69,12 @@ bool coordinates_shown() { return get_i16(model().screen, scr::kListingMode) != 
 
 // Writes a text in the writing attribute, cut at the screen's right edge so
 // that nothing spills onto the next row.
-void put(int row, int column, const std::string& text) {
-    const size_t room = static_cast<size_t>(kScreenCols - column);
-    scr_puts(row, column, text.substr(0, room).c_str(), writing_attr());
-}
+void put(int row, int column, std::string_view text) { scr_put_in_row(row, column, text, writing_attr()); }
 
-void put_field(int row, Field field, const std::string& text) { put(row, kFieldColumn[field], text); }
+void put_field(int row, Field field, std::string_view text) { put(row, kFieldColumn[field], text); }
 
-std::string one_char(char c) {
-    char text[2];
-    std::snprintf(text, sizeof text, "%c", c);
-    return text;
-}
+// A NUL letter writes nothing.
+std::string_view one_char(const char& c) { return std::string_view(&c, c ? 1 : 0); }
 
 // The name of a pipe section, material or load set row.
 std::string property_name(int row) {
@@ -89,7 +84,8 @@ std::string property_name(int row) {
 
 void paint_comment(int screen_row, uint8_t* bytes) {
     const CommentLineRow row(bytes);
-    put_field(screen_row, kLetter, one_char(row.letter()));
+    const char letter = row.letter();
+    put_field(screen_row, kLetter, one_char(letter));
     put_field(screen_row, kComment, row.comment());
 }
 
@@ -128,9 +124,17 @@ void paint_attached(int screen_row, const LineRow& line) {
     }
 }
 
+// The line number left-aligned in three columns.
+std::string line_number_text(int line) {
+    std::string text = std::to_string(line);
+    if (text.size() < 3) text.resize(3, ' ');
+    return text;
+}
+
 void paint_point(int screen_row, uint8_t* bytes) {
     const LineRow line(bytes);
-    put_field(screen_row, kLetter, one_char(line.letter()));
+    const char letter = line.letter();
+    put_field(screen_row, kLetter, one_char(letter));
     put_field(screen_row, kName, line.point_name());
     for (int axis = 0; axis < 3; ++axis) put_field(screen_row, Field(kX + axis), line.offset_text(axis));
     if (line.kind() == kBendPointLine) {
@@ -175,9 +179,7 @@ void paint_row(int line) {
     if (screen_row < s.l_beg || screen_row > s.l_end) return;
 
     put(screen_row, 0, msg_text(coordinates_shown() ? kMsgTemplateCoords : kMsgTemplate));
-    char number[16];
-    std::snprintf(number, sizeof number, "%-3d", line);
-    put(screen_row, 0, number);
+    put(screen_row, 0, line_number_text(line));
 
     const int n = line_row(line);
     if (n == 0) return;

@@ -61,6 +61,14 @@ graphic whole "Z Enter 6 6 8 8 Enter I"
 
 graphic to_come "H Esc D Esc S Esc"
 
+# An adapter keyword on the command line chooses the page the model is drawn on.
+mkdir -p "$work/hercules"
+cp "$sample" "$work/hercules/pump.dbs"
+run hercules "G E Esc Q" pump -herc
+expect_status 0
+[ "$(od -A n -t x1 -j 16 -N 8 "$work/$cur/ravo0001.png" | tr -d ' ')" = 000002d00000015c ] ||
+    fail "the picture is not 720 x 348"
+
 # Input that ends on the graphics screen leaves graphics and signs off. The
 # screen at the last key wait is the drawing with the graphic menu in the
 # message rows, which the text snapshot shows as its first two rows.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # ravo in a real terminal: an 80 x 25 tmux session shows the title screen and
-# the main menu, the arrows walk every pulldown, Quit signs off in the shell,
-# and Ctrl-C inside a pulldown gives the terminal back as it was.
+# the main menu, the arrows walk every pulldown, a full repaint looks as the
+# screen drawn change by change, Quit signs off in the shell, and Ctrl-C
+# inside a pulldown gives the terminal back as it was.
 # usage: shell_tmux.sh RAVO_BINARY SOURCE_DIR
 set -u
 ravo=$(realpath "$1")
@@ -30,14 +31,65 @@ pane_rows() { pane | sed -n "$(($1 + 1)),$(($2 + 1))p"; }  # rows FIRST..LAST, f
 pane_flag() { "${tmux_cmd[@]}" display-message -p -t ui "#{$1}"; }
 keys() { "${tmux_cmd[@]}" send-keys -t ui "$@"; }
 
+# The pane's cells as the eye sees them: each character with its colours
+# and blinking, a blank with its background only; blanks at the end of a row
+# are left out, as tmux shows them only when they were written.
+looks() {
+    "${tmux_cmd[@]}" capture-pane -e -p -t ui | awk '
+        BEGIN { esc = sprintf("%c", 27) }
+        {
+            out = ""; s = $0
+            while (s != "") {
+                if (substr(s, 1, 2) == esc "[") {
+                    end = index(s, "m"); n = split(substr(s, 3, end - 3), p, ";"); s = substr(s, end + 1)
+                    if (n == 0) { fg = ""; bg = ""; bl = "" }
+                    for (i = 1; i <= n; i++) {
+                        v = p[i] + 0
+                        if (v == 0) { fg = ""; bg = ""; bl = "" }
+                        else if (v == 5) bl = "*"
+                        else if (v == 25) bl = ""
+                        else if (v == 39) fg = ""
+                        else if (v == 49) bg = ""
+                        else if (v == 38 || v == 48) {
+                            c = p[i + 2] ";" p[i + 3] ";" p[i + 4]; i += 4
+                            if (v == 38) fg = c; else bg = c
+                        }
+                        else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v
+                        else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v
+                    }
+                } else {
+                    ch = substr(s, 1, 1); s = substr(s, 2)
+                    out = out (ch == " " ? "[" bg "]" : "[" fg "/" bg bl "]" ch)
+                }
+            }
+            sub(/(\[[0-9;]*\])+$/, "", out)  # tmux leaves out some blanks at the end
+            print out
+        }'
+}
+
 # wait_for TEXT: until the pane shows TEXT, at most 10 seconds.
 wait_for() {
     local i
-    for i in $(seq 100); do
+    for i in $(seq 1000); do
         pane | grep -qF -- "$1" && return 0
-        sleep 0.1
+        sleep 0.01
     done
     fail "the pane never showed '$1':"
+}
+
+# repaints_the_same: a resize repaints the whole page, which must look as the
+# cells drawn change by change did.
+repaints_the_same() {
+    local i before
+    before=$(looks)
+    "${tmux_cmd[@]}" resize-window -t ui -x 81 -y 26
+    "${tmux_cmd[@]}" resize-window -t ui -x 80 -y 25
+    for i in $(seq 500); do
+        [ "$(looks)" = "$before" ] && [ "$(pane_flag window_width)" = 80 ] && return 0
+        sleep 0.01
+    done
+    diff <(echo "$before") <(looks) | head -20
+    fail "the repainted pane differs from the one drawn change by change:"
 }
 
 # pulldown ITEM_MESSAGE...: waits until the pulldown rows (3 to 7) show the
@@ -45,7 +97,7 @@ wait_for() {
 # item, as no pulldown item is moved here), at most 5 seconds.
 pulldown() {
     local i n rows ok
-    for i in $(seq 50); do
+    for i in $(seq 500); do
         rows=$(pane_rows 3 7)
         ok=1
         for n in "$@"; do
@@ -53,7 +105,7 @@ pulldown() {
         done
         [[ $(pane_rows 1 1) == *"$(msg $(($1 + 1)))"* ]] || ok=0
         [ $ok = 1 ] && return 0
-        sleep 0.1
+        sleep 0.01
     done
     fail "pulldown rows do not show items $*:"
 }
@@ -96,11 +148,17 @@ pulldown 14128
 keys Right
 pulldown 14100 14102 14104
 
+step=repaint
+keys Right Right Right
+pulldown 14112 14114
+repaints_the_same
+
 step=escape
-keys Escape
-sleep 0.5
+keys Left Left Left
 pulldown 14100 14102 14104
+keys Escape
 wait_for "$(msg 14130)"
+pulldown 14100 14102 14104
 
 step=quit
 keys Q

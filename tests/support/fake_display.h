@@ -28,7 +28,6 @@ class FakeBackend final : public DisplayBackend {
 public:
     explicit FakeBackend(FakeInput& input) : in_(input) {}
     void present(const Frame&) override { ++in_.presents; }
-    void key_wait(const Frame&) override {}
     InputEvent read_input(int) override {
         if (in_.events.empty()) return InputEvent{InputEvent::Kind::Ended};
         InputEvent e = in_.events.front();
@@ -42,15 +41,10 @@ public:
     bool input_ready() override {
         return !in_.events.empty() && in_.events.front().kind == InputEvent::Kind::Key;
     }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
     PointerState pointer() override { return in_.pointer; }
     void beep() override { ++in_.beeps; }
     bool pointer_start() override { return in_.pointer_started = true; }
     void pointer_stop() override { in_.pointer_started = false; }
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     FakeInput& in_;

@@ -52,7 +52,6 @@ struct Keyboard {
 class KeyboardBackend final : public DisplayBackend {
 public:
     explicit KeyboardBackend(Keyboard& keyboard) : kb_(keyboard) {}
-    void present(const Frame&) override {}
     void key_wait(const Frame& frame) override {
         const char* topic = key_help_topic();
         kb_.snaps.push_back(
@@ -68,15 +67,7 @@ public:
         if (kb_.ready_after < 0 || kb_.keys.empty()) return false;
         return ++kb_.checks > kb_.ready_after;
     }
-    void discard_input() override {}
-    FILE* script_input() override { return nullptr; }
-    PointerState pointer() override { return {}; }
     void beep() override { ++kb_.beeps; }
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     Keyboard& kb_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -329,6 +330,80 @@ TEST_F(EngineTest, UnnamedPointsAreNamedAfterTheirLines) {
     EXPECT_EQ(row(3).point_name(), ".7");  // commented out: no point
     EXPECT_EQ(row(4).point_name(), ".4   ");
     EXPECT_EQ(redrawn, (std::vector<int>{2, 4}));
+}
+
+// Which earlier line a repeated name takes its point from: the nearest one
+// of that name, whatever its case and trailing blanks, never a comment's
+// text, a name the line no longer has, or a line of the model before.
+TEST_F(EngineTest, ARepeatedNameFindsTheNearestEarlierLineOfThatName) {
+    struct Case {
+        const char* what;
+        std::function<void()> build;  // lines 1 to 3; line 4 is then named "AB"
+        int linked;                   // the line that line 4 follows, 0 none
+    } cases[] = {
+        {"case and trailing blanks do not count",
+         [] { type_lines({{.letter = "F", .name = "ab  ", .x = "1"}, {.name = "x"}, {.name = "y"}}); }, 1},
+        {"the nearest of several",
+         [] { type_lines({{.letter = "F", .name = "AB", .x = "1"}, {.name = "Ab", .x = "2"}, {.name = "y"}}); }, 2},
+        {"a comment's text is no name",
+         [] {
+             type_lines({{.letter = "F", .name = "z"}, {.letter = "C"}, {.name = "y"}});
+             edit(2, kColumnComment, "AB");
+         },
+         0},
+        {"a renamed line no longer has the name",
+         [] {
+             type_lines({{.letter = "F", .name = "AB"}, {.name = "x"}, {.name = "y"}});
+             edit(1, kColumnName, "CD");
+         },
+         0},
+        {"a name an importer wrote into the row counts once its cell is finished",
+         [] {
+             type_lines({{.letter = "F", .name = "x"}, {.name = "y"}, {.name = "z"}});
+             row(2).set_point_name("AB");
+             set_current_line(2);
+             set_current_column(kColumnName);
+             finish_cell();
+         },
+         2},
+        {"a model read from its file is found as read",
+         [] {
+             type_lines({{.letter = "F", .name = "x"}, {.name = "AB"}, {.name = "y"}});
+             db_save("SAVED", false);
+             db_new("TEST");
+             set_current_line(1);
+             type_lines({{.letter = "F", .name = "x"}, {.name = "y"}, {.name = "z"}});
+             ASSERT_EQ(db_open("SAVED"), 0);
+         },
+         2},
+        {"the model before is forgotten",
+         [] {
+             type_lines({{.letter = "F", .name = "AB"}, {.name = "x"}, {.name = "y"}});
+             db_new("OTHER");
+             set_current_line(1);
+             type_lines({{.letter = "F", .name = "x"}, {.name = "y"}, {.name = "z"}});
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_new("TEST");
+        set_current_line(1);
+        c.build();
+        set_current_line(4);
+        type({.name = "AB"});
+        EXPECT_EQ(point_row(4).prev_same(), c.linked);
+        if (c.linked) EXPECT_EQ(point_row(c.linked).next_same(), 4);
+    }
+}
+
+// And a later line of the name follows a newly named one.
+TEST_F(EngineTest, ANewlyNamedLineIsFollowedByTheFirstLaterLineOfItsName) {
+    type_lines({{.letter = "F", .name = "A"}, {.name = "B"}, {.name = "c"}, {.name = "C "}, {.name = "D"}});
+    EXPECT_EQ(point_row(3).next_same(), 4);
+    edit(2, kColumnName, "C");
+    EXPECT_EQ(point_row(2).next_same(), 3) << "the first later one, not the last";
+    EXPECT_EQ(point_row(3).prev_same(), 2);
 }
 
 }  // namespace

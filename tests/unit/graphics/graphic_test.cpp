@@ -111,6 +111,18 @@ TEST_F(GraphicTest, TheSlowSwitchTurnsByOneDegree) {
     EXPECT_NEAR(std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / M_PI, 1.0, 0.05);  // 15 without the switch
 }
 
+TEST_F(GraphicTest, WhatTheCommandChangesIsSavedWithTheModel) {
+    run({'V', 'Y', 'N', 'X', 'R', 'Z', key::Enter, '6', '8', key::Enter, key::Escape});
+    const std::vector<uint8_t> record(graphic_settings().record(), graphic_settings().record() + kGraphicRecordSize);
+    db_save("saved", false);
+    model_reset();
+    ASSERT_EQ(db_open("saved"), 0);
+    EXPECT_EQ(g().preset_view(), 2);
+    EXPECT_EQ(g().item_shown(kItemAxis), 2);
+    EXPECT_EQ(g().zoom_flag(), 1);
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), graphic_settings().record()));
+}
+
 TEST_F(GraphicTest, AxisViewsComeFromTheViewMenuAndEscapeRedrawsNothing) {
     run({'V', 'X', 'V', key::Escape, key::Escape});
     EXPECT_EQ(g().preset_view(), 1);

@@ -67,14 +67,7 @@ public:
     InputEvent read_input(int t) override { return inner_.read_input(t); }
     bool input_ready() override { return inner_.input_ready(); }
     void discard_input() override { inner_.discard_input(); }
-    FILE* script_input() override { return nullptr; }
-    PointerState pointer() override { return {}; }
     void beep() override { inner_.beep(); }
-    bool pointer_start() override { return false; }
-    void pointer_stop() override {}
-    void release() override {}
-    void retake() override {}
-    void close() override {}
 
 private:
     KeyboardBackend inner_;

@@ -1,6 +1,7 @@
 // The drawing tables, the fit and the draw pass, seen through the steps an
 // output receives and the pixels of the page.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -229,6 +230,16 @@ TEST_F(PlotTest, TheFitStoresTheDrawnExtentAndKeepsAZoomWhileItStays) {
     fit_to_drawn_range();
     EXPECT_EQ(g.real(grec::kFitExtent, 3), 100.0f);
     output_remove(&out);
+}
+
+TEST_F(PlotTest, APointWithCoordinatesThatAreNoNumbersLeavesTheWindowToTheOthers) {
+    import(std::string(kHeader) + "FROM      10  0  0  0  P6  CS  L1\nTO        20  100\nTO        30  *  100\n");
+    LineRow(db_ptr(line_row(3))).set_coord(1, std::numeric_limits<float>::quiet_NaN());
+    choose_preset(1);
+    ASSERT_EQ(build_tables(), 0);
+    fit_to_drawn_range();
+    EXPECT_EQ(graphic_settings().real(grec::kFitExtent, 2), 100.0f);
+    EXPECT_EQ(graphic_settings().real(grec::kFitExtent, 3), 0.0f);
 }
 
 TEST_F(PlotTest, PipesAreDrawnInTheirColourAndWidthWithinTheDrawingArea) {

@@ -83,6 +83,17 @@ TEST_F(PrimitivesTest, MovesAndLinesKeepThePenInViewUnits) {
     EXPECT_LT(lit, 100);  // dashed: gaps along it
 }
 
+TEST_F(PrimitivesTest, PointsOfTheModelAreProjectedBeforeTheyAreReached) {
+    choose_preset(3);  // a Y-up model seen from above: view y = -Z
+    const vec2 start = move_to_point({100, 7, -50});
+    EXPECT_EQ(start.x, 100.0f);
+    EXPECT_EQ(start.y, 50.0f);
+    const vec2 end = line_to_point({200, -3, -50});
+    EXPECT_EQ(end.x, 200.0f);
+    EXPECT_EQ(count_colour(15, 100, 50, 200, 50), 101);
+    EXPECT_EQ(pen_position().x, 200.0f);
+}
+
 TEST_F(PrimitivesTest, TextStandsHalfAColumnRightOfItsPoint) {
     GraphicSettings g = graphic_settings();
     g.set_real(grec::kTextCell, 0, 16.0f);

@@ -1,6 +1,8 @@
 // The view transformation: presets, projection with its 32-bit sums and the
 // perspective, window fit, pixels, tilt and turn.
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "graphics_fixture.h"
 
@@ -105,6 +107,35 @@ TEST_F(ViewTest, PointsInFrontOfTheEyeShrinkAndPointsBehindItArePushedOut) {
     // Directions are never put in perspective.
     const vec2 d = project_direction({4, 2, 50});
     EXPECT_EQ(d.x, 4.0f);
+}
+
+TEST_F(ViewTest, ThePerspectSwitchTracesTheEyeAndEveryScale) {
+    setdebug("perspect");
+    ASSERT_TRUE(open_trace_stream("trace.txt"));
+    choose_preset(1);
+    g().set_perspective(1);
+    g().set_real(grec::kWindow, 2, 9.0f);
+    setup_perspective({0, 0, 0}, 100.0f);
+    project_point({4, 2, 50});
+    close_trace_stream();
+    std::ifstream in("trace.txt");
+    std::string eye, scale;
+    std::getline(in, eye);
+    std::getline(in, scale);
+    EXPECT_EQ(eye, "offs 100.000000 maxmin 90000.000000 0.000011 zeye 100.000000 deye 100.000000");
+    EXPECT_EQ(scale, "zdist  50.000 scale   2.000");
+}
+
+TEST_F(ViewTest, TheRollTurnsTheProjectedPoint) {
+    choose_preset(1);
+    g().set_roll_flag(1);
+    g().set_real(grec::kRoll, 1, 0.0f);  // cosine
+    g().set_real(grec::kRoll, 2, 1.0f);  // sine: a quarter turn
+    const vec2 p = project_point({3, 1, 0});
+    EXPECT_EQ(p.x, -1.0f);
+    EXPECT_EQ(p.y, 3.0f);
+    // Rotating for the tables leaves the roll out.
+    EXPECT_EQ(rotate_point({3, 1, 0}, true).x, 3.0f);
 }
 
 TEST_F(ViewTest, TiltAndTurnGoBackAndKeepTheMatrixRightHanded) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/terminal.h"
 
 namespace ravo {
@@ -156,17 +163,199 @@ TEST(TermSgr, PcColourOrderAndBlink) {
     }
 }
 
+// What a terminal shows after it has read the bytes: enough of an xterm to
+// follow every sequence term_frame sends (cursor moves, SGR, erase, repeat).
+struct Screen {
+    struct Look {
+        std::string glyph = " ";  // UTF-8
+        std::string fg, bg;       // SGR colour parameters, "" the default
+        bool blink = false;
+    };
+    std::vector<Look> cells = std::vector<Look>(kScreenRows * kScreenCols);
+    int row = 0, column = 0;
+    bool cursor_visible = true;
+    Look pen;  // the colours in effect
+    bool one_byte_repeat = false;
+    std::string last_glyph;
+
+    void set_sgr(const std::string& params) {
+        std::vector<std::string> p;
+        size_t start = 0;
+        for (size_t i = 0; i <= params.size(); ++i)
+            if (i == params.size() || params[i] == ';') {
+                p.push_back(params.substr(start, i - start));
+                start = i + 1;
+            }
+        for (size_t i = 0; i < p.size(); ++i) {
+            const int n = p[i].empty() ? 0 : std::stoi(p[i]);
+            if (n == 0) {
+                pen = Look{};
+            } else if (n == 5 || n == 25) {
+                pen.blink = n == 5;
+            } else if (n == 38 || n == 48) {
+                (n == 38 ? pen.fg : pen.bg) = p.at(i + 2) + "," + p.at(i + 3) + "," + p.at(i + 4);
+                i += 4;
+            } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+                pen.fg = p[i];
+            } else if (n >= 40 && n <= 47) {
+                pen.bg = p[i];
+            } else {
+                ADD_FAILURE() << "unexpected SGR parameter " << n;
+            }
+        }
+    }
+    void print(const std::string& glyph) {
+        Look& look = cells[row * kScreenCols + column];
+        look = pen;
+        look.glyph = glyph;
+        last_glyph = glyph;
+        if (column < kScreenCols - 1) ++column;  // no autowrap
+    }
+    void csi(const std::string& params, char final_byte) {
+        const int n = params.empty() ? 1 : std::atoi(params.c_str());
+        switch (final_byte) {
+        case 'H': {
+            const size_t semi = params.find(';');
+            row = params.empty() ? 0 : std::atoi(params.c_str()) - 1;
+            column = semi == std::string::npos ? 0 : std::atoi(params.c_str() + semi + 1) - 1;
+            break;
+        }
+        case 'A': row -= n; break;
+        case 'B': row += n; break;
+        case 'C': column += n; break;
+        case 'D': column -= n; break;
+        case 'G': column = n - 1; break;
+        case 'd': row = n - 1; break;
+        case 'b':
+            if (one_byte_repeat) ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
+            for (int i = 0; i < n; ++i) print(last_glyph);
+            break;
+        case 'm': set_sgr(params); break;
+        case 'J':
+            ASSERT_EQ(params, "2");
+            // An erase keeps the background in effect (and nothing else).
+            for (Look& look : cells) look = Look{" ", "", pen.bg, false};
+            break;
+        case 'h':
+        case 'l':
+            ASSERT_EQ(params, "?25");
+            cursor_visible = final_byte == 'h';
+            break;
+        default: ADD_FAILURE() << "unexpected CSI " << params << final_byte;
+        }
+        ASSERT_TRUE(row >= 0 && row < kScreenRows && column >= 0 && column < kScreenCols)
+            << "the cursor left the page: " << params << final_byte;
+    }
+    void read(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size();) {
+            const unsigned char c = bytes[i];
+            if (c == 0x1b) {
+                ASSERT_EQ(bytes.at(i + 1), '[');
+                size_t j = i + 2;
+                while (!std::isalpha(static_cast<unsigned char>(bytes.at(j)))) ++j;
+                csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
+                i = j + 1;
+            } else if (c == '\r') {
+                column = 0, ++i;
+            } else if (c == '\n') {
+                ASSERT_LT(row, kScreenRows - 1) << "a line feed on the last row scrolls";
+                ++row, ++i;
+            } else if (c == '\b') {
+                ASSERT_GT(column, 0);
+                --column, ++i;
+            } else {
+                const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                print(bytes.substr(i, length));
+                i += length;
+            }
+        }
+    }
+};
+
+// The look a cell of the page should have: its glyph, and the colours its
+// attribute's full SGR sets (only the background for a blank).
+// The colours each attribute shows, as its full SGR sets them.
+struct Looks {
+    std::array<Screen::Look, 256> of;
+    explicit Looks(ColourMode mode) {
+        for (int a = 0; a < 256; ++a) {
+            Screen sgr;
+            const std::string full = term_sgr(static_cast<uint8_t>(a), mode);
+            sgr.set_sgr(full.substr(2, full.size() - 3));
+            of[a] = sgr.pen;
+        }
+    }
+};
+
+// The foreground and blinking of a blank do not show.
+bool shows(const Screen::Look& look, const std::string& glyph, const Screen::Look& colours) {
+    if (look.glyph != glyph || look.bg != colours.bg) return false;
+    return glyph == " " || (look.fg == colours.fg && look.blink == colours.blink);
+}
+
+// Frames of a page that keeps changing (runs of one character, bars that
+// move, colours and blinking that come and go), each read by the screen:
+// after every frame the screen shows the page and the cursor where asked.
+TEST(TermFrame, TheScreenAlwaysShowsThePage) {
+    const TermOutput terminals[] = {
+        {ColourMode::Palette16, TermRepeat::None},
+        {ColourMode::Palette16, TermRepeat::OneByte},
+        {ColourMode::TrueColour, TermRepeat::Any},
+    };
+    for (const TermOutput& terminal : terminals) {
+        SCOPED_TRACE(std::string(terminal.colour == ColourMode::TrueColour ? "truecolour" : "16 colours") +
+                     " repeating " + std::to_string(static_cast<int>(terminal.repeat)));
+        const Looks looks(terminal.colour);
+        uint8_t page[kPageBytes];
+        for (int i = 0; i < kPageBytes; i += 2) page[i] = ' ', page[i + 1] = 0x17;
+        TermShown shown;
+        Screen screen;
+        screen.one_byte_repeat = terminal.repeat == TermRepeat::OneByte;
+        std::mt19937 random(7);
+        auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        static const uint8_t kChars[] = {' ', ' ', 'A', 'b', 0xC4, 0xCD, 0xB3, 0x00, 0xDB};
+        static const uint8_t kAttributes[] = {0x17, 0x71, 0x07, 0x1F, 0x8E, 0x4F, 0x70, 0xF0};
+        for (int step = 0; step < 300; ++step) {
+            for (int changes = pick(6); changes >= 0; --changes) {
+                const int row = pick(kScreenRows), col = pick(kScreenCols), length = 1 + pick(30);
+                const uint8_t ch = kChars[pick(std::size(kChars))];
+                const uint8_t attribute = kAttributes[pick(std::size(kAttributes))];
+                for (int c = col; c < std::min(col + length, kScreenCols); ++c) {
+                    page[(row * kScreenCols + c) * 2] = pick(4) ? ch : 'x';
+                    page[(row * kScreenCols + c) * 2 + 1] = attribute;
+                }
+            }
+            if (step % 97 == 0) shown.valid = false;  // a repaint, as after a resize
+            const int cursor_row = pick(3) ? pick(kScreenRows) : 25;
+            const int cursor_col = pick(kScreenCols);
+            std::string out;
+            term_frame(shown, page, cursor_row, cursor_col, terminal, out);
+            screen.read(out);
+            for (int i = 0; i < kPageBytes; i += 2) {
+                std::string glyph;
+                append_cp437(glyph, page[i]);
+                ASSERT_TRUE(shows(screen.cells[i / 2], glyph, looks.of[page[i + 1]]))
+                    << "step " << step << ", row " << i / 2 / kScreenCols << ", column " << i / 2 % kScreenCols;
+            }
+            ASSERT_EQ(screen.cursor_visible, cursor_row < kScreenRows) << "step " << step;
+            if (cursor_row < kScreenRows) {
+                ASSERT_EQ(screen.row, cursor_row) << "step " << step;
+                ASSERT_EQ(screen.column, cursor_col) << "step " << step;
+            }
+        }
+    }
+}
+
 // A page of blanks in grey on black, already shown with the cursor hidden.
-class TermFrame : public ::testing::Test {
+class TermBytes : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < kPageBytes; i += 2) {
             page[i] = ' ';
             page[i + 1] = 0x07;
         }
-        std::string first;
-        term_frame(shown, page, 25, 81, ColourMode::Palette16, first);
-        full_size = first.size();
+        shown = TermShown{};
+        first = frame();
     }
     void put(int row, int col, uint8_t ch, uint8_t attr = 0x07) {
         page[(row * kScreenCols + col) * 2] = ch;
@@ -174,45 +363,82 @@ protected:
     }
     std::string frame(int cursor_row = 25, int cursor_col = 81) {
         std::string out;
-        term_frame(shown, page, cursor_row, cursor_col, ColourMode::Palette16, out);
+        term_frame(shown, page, cursor_row, cursor_col, terminal, out);
         return out;
     }
     uint8_t page[kPageBytes];
     TermShown shown;
-    size_t full_size = 0;
+    TermOutput terminal{ColourMode::Palette16, TermRepeat::OneByte};
+    std::string first;
 };
 
-TEST_F(TermFrame, FirstFrameRepaintsEverything) {
-    EXPECT_GT(full_size, static_cast<size_t>(kScreenRows * kScreenCols));
+TEST_F(TermBytes, AFullRepaintClearsInTheCommonestBlank) {
+    EXPECT_EQ(first, "\x1b[0;37;40m\x1b[2J\x1b[?25l") << "a blank page is only cleared";
     EXPECT_EQ(frame(), "") << "nothing changed, nothing written";
+    for (int row = 0; row < kScreenRows; ++row)
+        for (int col = 0; col < kScreenCols; ++col) put(row, col, ' ', row < 24 ? 0x17 : 0x07);
+    put(0, 0, 'Q', 0x1F);
+    shown.valid = false;
+    EXPECT_EQ(frame(), "\x1b[0;37;44m\x1b[2J\x1b[H\x1b[97mQ\x1b[25H\x1b[40m \x1b[79b");
 }
 
-TEST_F(TermFrame, OnlyChangedCellsAreWritten) {
-    put(10, 20, 'Z');
-    EXPECT_EQ(frame(), "\x1b[11;21HZ");
-    put(3, 5, 0xC9, 0x70);
-    EXPECT_EQ(frame(), "\x1b[4;6H\x1b[0;30;47m\xe2\x95\x94");
-    put(1, 10, 'A', 0x70);
-    put(1, 12, 'B', 0x70);
-    EXPECT_EQ(frame(), "\x1b[2;11HA\x1b[2;13HB") << "a gap in another attribute is jumped";
-    put(2, 10, 'C');
-    put(2, 13, 'D');
-    EXPECT_EQ(frame(), "\x1b[3;11H\x1b[0;37;40mC  D") << "a short gap in the same attribute is rewritten";
+TEST_F(TermBytes, OnlyChangedCellsWithTheShortestMoves) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 4>> cells;  // row, column, character, attribute
+        std::string bytes;
+    } cases[] = {
+        {"one cell", {{10, 20, 'Z', 0x07}}, "\x1b[11;21HZ"},
+        {"the first column", {{12, 0, 'Z', 0x07}}, "\x1b[13HZ"},
+        {"a short gap in the attribute in effect is written again", {{2, 10, 'C', 0x07}, {2, 13, 'D', 0x07}},
+         "\x1b[3;11HC  D"},
+        {"a longer gap is stepped over", {{2, 10, 'C', 0x07}, {2, 30, 'D', 0x07}}, "\x1b[3;11HC\x1b[19CD"},
+        {"back in the row", {{4, 10, 'A', 0x07}, {5, 9, 'B', 0x07}}, "\x1b[5;11HA\n\b\bB"},
+        {"the start of the next row", {{4, 79, 'A', 0x07}, {5, 0, 'B', 0x07}, {5, 60, 'C', 0x07}},
+         "\x1b[5;80HA\x1b[6HB\x1b[59CC"},
+        {"down in the same column", {{7, 10, 'A', 0x07}, {9, 11, 'B', 0x07}}, "\x1b[8;11HA\n\nB"},
+        {"only the colours that change", {{1, 10, 'A', 0x70}, {1, 11, 'B', 0x71}, {1, 12, 'C', 0xF1}, {1, 13, 'D', 0x07}},
+         "\x1b[2;11H\x1b[30;47mA\x1b[34mB\x1b[5mC\x1b[25;37;40mD"},
+        {"a blank keeps the foreground in effect", {{1, 10, 'A', 0x1E}, {1, 11, ' ', 0x47}}, "\x1b[2;11H\x1b[93;44mA\x1b[41m "},
+        {"or takes that of its neighbour", {{1, 10, ' ', 0x4E}, {1, 11, 'A', 0x4F}}, "\x1b[2;11H\x1b[97;41m A"},
+        {"a run is repeated", {{6, 0, '=', 0x07}, {6, 1, '=', 0x07}, {6, 2, '=', 0x07}, {6, 3, '=', 0x07}, {6, 4, '=', 0x07}, {6, 5, '=', 0x07}},
+         "\x1b[7H=\x1b[5b"},
+        {"a character of more than one byte is not", {{6, 0, 0xC4, 0x07}, {6, 1, 0xC4, 0x07}, {6, 2, 0xC4, 0x07}},
+         "\x1b[7H\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {"a short run is not", {{6, 0, 'x', 0x07}, {6, 1, 'x', 0x07}, {6, 2, 'x', 0x07}}, "\x1b[7Hxxx"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (const auto& [row, col, ch, attr] : c.cells) put(row, col, static_cast<uint8_t>(ch), static_cast<uint8_t>(attr));
+        EXPECT_EQ(frame(), c.bytes) << c.name;
+    }
 }
 
-TEST_F(TermFrame, CursorShownMovedAndHidden) {
+TEST_F(TermBytes, RepetitionAsFarAsTheTerminalHasIt) {
+    struct Case {
+        TermRepeat repeat;
+        const char* bytes;
+    } cases[] = {
+        {TermRepeat::None, "\x1b[4H------\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {TermRepeat::OneByte, "\x1b[4H-\x1b[5b\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {TermRepeat::Any, "\x1b[4H-\x1b[5b\xe2\x94\x80\x1b[2b"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        terminal.repeat = c.repeat;
+        for (int col = 0; col < 9; ++col) put(3, col, col < 6 ? '-' : 0xC4);
+        EXPECT_EQ(frame(), c.bytes) << static_cast<int>(c.repeat);
+    }
+}
+
+TEST_F(TermBytes, CursorShownMovedAndHidden) {
     EXPECT_EQ(frame(5, 7), "\x1b[6;8H\x1b[?25h");
     EXPECT_EQ(frame(5, 7), "");
     put(0, 0, 'Q');
-    EXPECT_EQ(frame(5, 7), "\x1b[1;1HQ\x1b[6;8H") << "the cursor goes back after writing";
+    EXPECT_EQ(frame(5, 7), "\x1b[HQ\x1b[6;8H") << "the cursor goes back after writing";
+    put(5, 3, 'R');
+    EXPECT_EQ(frame(5, 7), "\x1b[4DR   ") << "a step back, then blanks written again";
     EXPECT_EQ(frame(24, 80), "\x1b[?25l") << "column 81 hides it";
-}
-
-TEST_F(TermFrame, InvalidatedShowRepaintsAll) {
-    shown.valid = false;
-    std::string out = frame();
-    EXPECT_EQ(out.size(), full_size - std::strlen("\x1b[?25l")) << "all but the cursor, still hidden";
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The Utility menu: the report viewer's screen rows, printing to a file or
 // command standing in for the printer, and the command interpreter.
 
+#include <signal.h>
+
 #include <string>
 
 #include "platform/shell_exec.h"
@@ -179,13 +181,15 @@ TEST_F(UtilityTest, PrintReportsAFileThatCannotBeOpened) {
 
 TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
     // A command that never reads: once its input is full the printer is
-    // busy. Y waits and asks again, N stops.
+    // busy. Y waits and asks again, N stops. The shell leaves at once, so
+    // closing the port does not wait; what holds the input is ended here.
     std::string text;
     for (int i = 0; i < 2000; ++i) text += repeat_digits(99) + "\n";
     write_file("big.rpt", text);
-    setenv("RAVO_LPT1", "|sleep 1", 1);
+    setenv("RAVO_LPT1", "|exec 3<&0; sleep 60 & echo $! > holder.pid", 1);
     typed({key::Enter, 'y', 'N'});
     utility_menu(item('P'));
+    ::kill(std::stoi(read_file("holder.pid")), SIGTERM);
     EXPECT_TRUE(boxes->empty());
     ASSERT_EQ(kb.snaps.size(), 3u);
     for (int i : {1, 2}) {

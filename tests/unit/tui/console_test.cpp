@@ -193,6 +193,29 @@ TEST_F(ConsoleTest, BareScreenWritesWrapAndStopAtThePageEnd) {
     EXPECT_EQ(ch_at(0, 0), ' ');
 }
 
+TEST_F(ConsoleTest, RowWritesStopAtTheRowEndOrANul) {
+    using namespace std::string_view_literals;
+    struct Case {
+        int row, column;
+        std::string_view text;
+        int read_row, read_column;
+        const char* shown;  // 4 cells read back
+    } cases[] = {
+        {3, 10, "abcd", 3, 10, "abcd"},
+        {3, 77, "abcdef", 3, 76, " abc"},      // cut at the row's end
+        {4, 77, "abcdef", 5, 0, "    "},       // nothing on the next row
+        {6, 10, "ab\0cd"sv, 6, 10, "ab  "},    // a NUL ends the text
+        {25, 0, "abcd", 24, 0, "    "},        // off the page: nothing
+        {7, 80, "abcd", 8, 0, "    "},
+    };
+    for (const Case& c : cases) {
+        scr_put_in_row(c.row, c.column, c.text, 0x1E);
+        EXPECT_EQ(text_at(c.read_row, c.read_column, 4), c.shown) << c.text;
+    }
+    EXPECT_EQ(attr_at(3, 10), 0x1E);
+    EXPECT_EQ(attr_at(6, 12), 0x07) << "the cell after a NUL keeps its attribute";
+}
+
 TEST_F(ConsoleTest, SetAttrChangesTheCurrentWindowOrTheDefaults) {
     EXPECT_EQ(wsetattr(3, 0x1E), 0x07);
     scr_puts(0, 0, "d");

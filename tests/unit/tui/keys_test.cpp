@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "box_capture.h"
@@ -237,19 +235,28 @@ TEST_F(KeyReader, HeadlessBoxesAreEchoedToStandardError) {
 // Writes made while the program works are shown without waiting for a key,
 // a burst of them as one presentation.
 TEST_F(KeyReader, WorkIsShownAtTheRefreshRate) {
+    dos_set_virtual_clock(true);
+    const auto work_for_ms = [](int ms) {
+        for (int tick = 0; tick < ms / 10; ++tick) dos_idle_tick();
+    };
     test::FakeInput input;
     test::open_fake_display(input);
     console_reset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    work_for_ms(60);
     const int opened = input.presents;
     status_line("Importing line %d", 1);
     EXPECT_EQ(input.presents, opened + 1);
     for (int line = 2; line <= 50; ++line) status_line("Importing line %d", line);
     EXPECT_EQ(input.presents, opened + 1) << "a burst of writes is one update";
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    status_line("Importing line %d", 51);
-    EXPECT_EQ(input.presents, opened + 2);
+    // The clock is looked at every few dozen writes, so bursts of 40 lines.
+    work_for_ms(20);
+    for (int line = 51; line <= 90; ++line) status_line("Importing line %d", line);
+    EXPECT_EQ(input.presents, opened + 1) << "20 ms is within one refresh";
+    work_for_ms(20);
+    for (int line = 91; line <= 130; ++line) status_line("Importing line %d", line);
+    EXPECT_EQ(input.presents, opened + 2) << "40 ms is past one refresh";
     console_reset();
+    dos_clock_init();
 }
 
 TEST_F(KeyReader, TypedKeysAndTheMouse) {
