@@ -12,8 +12,10 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
+#include "graphics/hpgl.h"
 #include "graphics/output.h"
 #include "graphics/plot.h"
+#include "graphics/plotsymb.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
@@ -29,8 +31,8 @@
 namespace ravo {
 namespace {
 
-constexpr uint16_t kMsgNotAvailable = 12305;
 constexpr uint16_t kMsgNoPipeRun = 12183;
+constexpr uint16_t kMsgPlotting = 12182;
 constexpr uint16_t kMsgOrbit = 14806;
 constexpr uint16_t kMsgFirstCorner = 14853;
 constexpr uint16_t kMsgSecondCorner = 14854;
@@ -48,6 +50,11 @@ constexpr ItemRow kGraphicItems[] = {
 };
 constexpr ItemRow kViewItems[] = {{'I', 14800}, {'X', 14801}, {'Y', 14802}, {'Z', 14803}, {'O', 14804}};
 constexpr ItemRow kAxisItems[] = {{'L', 14811}, {'R', 14812}, {'T', 14813}, {'B', 14814}, {'E', 14815}};
+constexpr ItemRow kSymbolItems[] = {
+    {'C', 14817}, {'N', 14819}, {'P', 14821}, {'A', 14823}, {'S', 14825}, {'V', 14827},
+    {'R', 14829}, {'B', 14831}, {'G', 14833}, {'T', 14835}, {'F', 14837}, {'I', 14839},
+    {'U', 14841}, {'W', 14843}, {'M', 14845}, {'H', 14847}, {'Q', 14849},
+};
 
 // A bar menu of items whose explanation is the message after their text.
 std::vector<MenuEntry> bar_menu(std::span<const ItemRow> items, const char* topic) {
@@ -69,6 +76,7 @@ struct GraphicState {
     std::vector<MenuEntry> graphic = bar_menu(kGraphicItems, "Plot");
     std::vector<MenuEntry> view = bar_menu(kViewItems, "View");
     std::vector<MenuEntry> axis = bar_menu(kAxisItems, "Axis");
+    std::vector<MenuEntry> symbols = bar_menu(kSymbolItems, "HELP");
 };
 
 GraphicState& gst() {
@@ -107,15 +115,6 @@ void redraw_all() {
 
 // The pointer's step count for a key the mouse made, else the given step.
 int key_steps(int key, int otherwise) { return mouse_key() != 0 && mouse_key() == key ? mouse_steps() : otherwise; }
-
-// A message on the second row that waits for Escape.
-void note_on_screen(const char* text) {
-    blank_message_row(2);
-    write_highlighted_message(2, 0, std::string(text) + "   Hit ESC to continue");
-    while (getkey() != key::Escape) {
-    }
-    blank_message_row(2);
-}
 
 // ---- names and axis -------------------------------------------------------------------
 
@@ -388,7 +387,80 @@ void print() {
     print_screen();
 }
 
-// ---- the menu loop -----------------------------------------------------------------------
+// ---- symbols and dimensions -----------------------------------------------------------------
+
+// The drawing items a Symbols menu letter switches: the point markers, or
+// the kinds of that letter (Q: frequencies and spectra together).
+std::vector<int> items_of_letter(int letter) {
+    if (letter == 'P') return {kItemPoints};
+    std::vector<int> items;
+    for (const SymbolKind& k : symbol_kinds())
+        if (k.key == letter) items.push_back(k.item);
+    return items;
+}
+
+// Every item of the Symbols menu.
+std::vector<int> symbol_menu_items() {
+    std::vector<int> items{kItemPoints};
+    for (const SymbolKind& k : symbol_kinds()) items.push_back(k.item);
+    return items;
+}
+
+// Draws an item in exclusive-or mode, which adds it to the drawing or
+// takes it away again.
+void draw_item_xor(int item) {
+    transfer_mode(kKitXor);
+    if (item == kItemPoints)
+        draw_point_markers();
+    else
+        draw_kind(drawing_tables(), item);
+    transfer_mode(kKitReplace);
+}
+
+void symbols_menu() {
+    for (;;) {
+        const int key = upper(menu_bar(gst().symbols.data()));
+        if (key == key::Escape) return;
+        GraphicSettings g = graphic_settings();
+        if (key == 'C' || key == 'N') {
+            const bool on = key == 'C';
+            for (int item : symbol_menu_items()) {
+                if ((g.item_shown(item) != 0) == on) continue;
+                draw_item_xor(item);
+                g.set_item_shown(item, on ? 1 : 0);
+            }
+            continue;
+        }
+        for (int item : items_of_letter(key)) {
+            draw_item_xor(item);
+            g.set_item_shown(item, g.item_shown(item) ? 0 : 1);
+        }
+    }
+}
+
+void dimensions_key() {
+    if (program().number != kProgramNumber) return;
+    transfer_mode(kKitXor);
+    draw_dimensions(drawing_tables());
+    transfer_mode(kKitReplace);
+    GraphicSettings g = graphic_settings();
+    g.set_item_shown(kItemDimensions, g.item_shown(kItemDimensions) ? 0 : 1);
+}
+
+// ---- plot -----------------------------------------------------------------------------------
+
+// The plot key: the plot file is opened first, so that a file that cannot
+// be created is reported before the drawing starts (the screen is still
+// drawn); the plot then gets the draw pass of its own.
+void plot_key() {
+    hp_open(model_name());
+    clear_screen(0);
+    write_highlighted_message(1, 0, std::string(msg_text(kMsgPlotting)) + model_name_trimmed() + ".HP");
+    wait_seconds(3);
+    plot_window();
+}
+
+// ---- the menu loop ----// ---- the menu loop -----------------------------------------------------------------------
 
 void menu_loop() {
     for (;;) {
@@ -404,15 +476,35 @@ void menu_loop() {
             print();
             blank_message_row(1);
             break;
+        case 'S': symbols_menu(); break;
+        case 'D': dimensions_key(); break;
         case 'H':
-        case 'D':
-        case 'S': note_on_screen(msg_text(kMsgNotAvailable)); break;
+            plot_key();
+            blank_message_row(1);
+            break;
         default: break;
         }
     }
 }
 
 }  // namespace
+
+void plot_window() {
+    const ViewBox extent = plot_extent();
+    hp_set_extent(extent.x1, extent.y1, extent.x2, extent.y2);
+    const GraphicSettings g = graphic_settings();
+    hp_setup(g.real(grec::kWindow, 0), g.real(grec::kWindow, 1), g.real(grec::kWindow, 2),
+             g.real(grec::kWindow, 3));
+    draw_pass();
+    const std::string version = version_line(), title = first_title();
+    blank_message_row(1);
+    blank_message_row(2);
+    write_message(1, 0, version);
+    write_message(2, 0, title);
+    hp_title(1, 0, version);
+    hp_title(2, 0, title);
+    hp_close();
+}
 
 int graphic_command() {
     detect_adapter();
@@ -435,6 +527,7 @@ void graphics_reset() {
     plot_reset();
     primitives_reset();
     outputs_reset();
+    hpgl_reset();
     gst() = GraphicState{};
 }
 

@@ -1,9 +1,7 @@
 #include "graphics/hpgl.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/dos.h"
 #include "core/debug.h"
@@ -53,16 +51,6 @@ void thicken(HpPoint s, HpPoint e) {
     const double s2x = s1x - 2 * o * nx, s2y = s1y - 2 * o * ny;
     std::fprintf(g_hp.file, "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
     pen_up_to(e);
-}
-
-// The plot file is written under a name of its own until it is complete.
-FILE* create_beside(const std::string& target, std::string& temp) {
-    for (int i = 0; i < 100; ++i) {
-        temp = target + ".new" + (i ? std::to_string(i) : "");
-        if (FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
-        if (errno != EEXIST) break;
-    }
-    return nullptr;
 }
 
 class HpglStrokes : public StrokeSink {
@@ -137,7 +125,7 @@ bool hp_open(std::string_view model_name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const std::string file = name + ".hp";
     g_hp.target = dos_resolve(file);
-    g_hp.file = create_beside(g_hp.target, g_hp.temp);
+    g_hp.file = dos_create_beside(g_hp.target, g_hp.temp);
     if (!g_hp.file) {
         err_box("%s %s", msg_text(kMsgCannotCreatePlot), file.c_str());
         return false;
@@ -157,11 +145,7 @@ void hp_close() {
     g_hp.file = nullptr;
     g_hp.active = false;
     output_remove(&g_output);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status old = fs::status(g_hp.target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(g_hp.temp, old.permissions(), ec);
-    if (!written || !closed || std::rename(g_hp.temp.c_str(), g_hp.target.c_str()) != 0) {
+    if (!written || !closed || !dos_replace_file(g_hp.temp, g_hp.target)) {
         std::remove(g_hp.temp.c_str());
         err_box("%s %s", msg_text(kMsgCannotCreatePlot), g_hp.target.c_str());
     }

@@ -63,8 +63,8 @@ struct NameLabel {
 // A symbol of a support or component as a whole: its strokes and frame as
 // the screen replays them, the drawing category (layer number) of its kind,
 // the attached row it stands for, that row's sub-type (supports) and the
-// item's size text, the pipe direction on the screen (for a block's
-// rotation), and the model frame (origin, axes) for outputs in model space.
+// item's size text, and the pipe direction on the screen (for a block's
+// rotation).
 struct SymbolPlacement {
     std::span<const Stroke> strokes;
     SymbolFrame frame;
@@ -73,7 +73,6 @@ struct SymbolPlacement {
     int sub_type = 0;
     std::string_view size_text;
     vec2 pipe_direction;
-    vec3 model_origin, model_u, model_v;
     // The attached row's orientation slot in the model (the direction the
     // drawing tables gave it), for outputs that lay symbols in model space.
     vec3 model_orientation;

@@ -38,8 +38,6 @@ constexpr int kCategoryNames = 93;
 constexpr int kGroupPipes = 0;
 constexpr int kGroupNames = 1;
 constexpr int kGroupPoints = 2;
-constexpr int kGroupInLine = 3;
-constexpr int kGroupElements = 4;
 constexpr int kGroupRest = 99;
 
 // The kinds of attached rows that have a symbol.
@@ -93,19 +91,6 @@ vec3 node_coords(int row) {
 bool is_bend(int line) {
     uint8_t* r = line_bytes(line);
     return r && r[0] == kBendPointLine;
-}
-
-// A bend point line whose tangent points and centre have been computed,
-// with its node and radius rows in place.
-bool bend_with_geometry(int line) {
-    uint8_t* r = line_bytes(line);
-    if (!r || r[0] != kBendPointLine) return false;
-    const BendPointLineRow b(r);
-    if (!(b.flags() & kLineBendComputed)) return false;
-    const uint8_t* n = row_at(b.near_node());
-    const uint8_t* f = row_at(b.far_node());
-    const uint8_t* rad = row_at(b.radius_row());
-    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
 }
 
 vec3 near_node_of(int line) { return node_coords(BendPointLineRow(line_bytes(line)).near_node()); }
@@ -453,52 +438,6 @@ void draw_names_where(const std::function<bool(const std::string&)>& wanted) {
     });
 }
 
-// ---- kind routines --------------------------------------------------------------------------
-
-// One kind of attached rows: its drawing item, its category, its list, and
-// how one row is drawn (no routine yet: the kind is passed over).
-struct KindRoutine {
-    int item;
-    int category;
-    int kind;
-    int group;
-    void (*draw_row)(int row);
-};
-
-// In the order of the draw pass: the in-line components, then the others.
-constexpr KindRoutine kKindRoutines[] = {
-    {17, 21, kValveRow, kGroupInLine, nullptr},      {20, 24, kBellowRow, kGroupInLine, nullptr},
-    {19, 23, kReducerRow, kGroupInLine, nullptr},    {1, 11, kAnchorRow, kGroupElements, nullptr},
-    {2, 12, kSupportRow, kGroupElements, nullptr},   {18, 22, kFlangeRow, kGroupElements, nullptr},
-    {21, 25, kTeeRow, kGroupElements, nullptr},      {14, 15, kForcesRow, kGroupElements, nullptr},
-    {12, 13, kSifRow, kGroupElements, nullptr},      {30, 36, kTimeHistoryRow, kGroupElements, nullptr},
-    {31, 37, kFrequencyRow, kGroupElements, nullptr}, {32, 38, kSpectrumRow, kGroupElements, nullptr},
-    {16, 17, kCutRow, kGroupElements, nullptr},      {13, 14, kWeightRow, kGroupElements, nullptr},
-    {15, 16, kMassRow, kGroupElements, nullptr},
-};
-
-int list_head_of(int kind) {
-    for (const KindList& k : kKindLists)
-        if (k.kind == kind) return get_i16(model().global, k.head);
-    return 0;
-}
-
-void draw_kind(const KindRoutine& k) {
-    if (!k.draw_row) return;
-    const GraphicSettings g = graphic_settings();
-    set_drawing_colour(g.item_colour(k.item));
-    const int head = list_head_of(k.kind);
-    if (head == 0) return;
-    announce(k.category, g.item_colour(k.item), g.item_shown(k.item) != 0, k.group);
-    int guard = 0;
-    for (int r = head; r != 0 && guard <= rows_allocated(); ++guard) {
-        uint8_t* row = row_at(r);
-        if (!row) break;
-        k.draw_row(r);
-        r = ListedRow(row).next();
-    }
-}
-
 }  // namespace
 
 // ---- bend arcs ------------------------------------------------------------------------------
@@ -545,6 +484,17 @@ vec3 line_point(int line) {
 }
 
 bool holds_point(int line) { return line_bytes(line) && is_point_line(line); }
+
+bool bend_with_geometry(int line) {
+    uint8_t* r = line_bytes(line);
+    if (!r || r[0] != kBendPointLine) return false;
+    const BendPointLineRow b(r);
+    if (!(b.flags() & kLineBendComputed)) return false;
+    const uint8_t* n = row_at(b.near_node());
+    const uint8_t* f = row_at(b.far_node());
+    const uint8_t* rad = row_at(b.radius_row());
+    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
+}
 
 bool in_drawn_range(int line) {
     const GraphicSettings g = graphic_settings();
@@ -712,8 +662,7 @@ void draw_pass() {
         draw_pipes();
     }
     transfer_mode(kKitXor);
-    for (const KindRoutine& k : kKindRoutines)
-        if (g.item_shown(k.item)) draw_kind(k);
+    draw_symbol_kinds(drawing_tables());
     if (g.item_shown(kItemPoints)) draw_point_markers();
     const int state = g.item_shown(kItemNames);
     if (state != 0) {
@@ -730,6 +679,8 @@ void draw_pass() {
         }
     }
     if (g.item_shown(kItemAxis)) draw_axis_triad();
+    if (dimensions_kept() && !output_active(OutputKind::Ekm) && g.item_shown(kItemDimensions))
+        draw_dimensions(drawing_tables());
     transfer_mode(kKitReplace);
 }
 

@@ -55,6 +55,9 @@ const std::vector<std::vector<int>>& pipe_runs();
 // Whether line n holds a point and lies in the drawn range.
 bool holds_point(int line);
 bool in_drawn_range(int line);
+// A bend point line whose tangent points and centre have been computed,
+// with its node and radius rows in place.
+bool bend_with_geometry(int line);
 
 // Fits the window around the drawn range (or keeps the zoom window).
 void fit_to_drawn_range();

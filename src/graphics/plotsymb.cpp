@@ -312,7 +312,7 @@ void replay(std::span<const Stroke> list, const SymbolFrame& f, StrokeSink& sink
     for (const Stroke& s : list) {
         double dx = s.dx * f.u.x + s.dy * f.v.x;
         double dy = s.dx * f.u.y + s.dy * f.v.y;
-        if (s.pen)
+        if (s.pen == kPenDraw)
             sink.relative_line(dx, dy);
         else
             sink.relative_move(dx, dy);
@@ -362,10 +362,6 @@ vec3 node_point(const BendNode& b) { return {b.coord(0), b.coord(1), b.coord(2)}
 
 bool is_line_kind(const uint8_t* r) { return r && (r[0] == kPointLine || r[0] == kBendPointLine); }
 
-bool bend_with_geometry(const LineRow& l) {
-    return l.kind() == kBendPointLine && (l.flags() & kLineBendComputed);
-}
-
 // The point of a line, or of its bend node `which` (kNodeNear, kNodeMiddle,
 // kNodeFar) when that is asked for; false for a missing or damaged node.
 bool spot_of(int line, int which, ModelSpot& spot) {
@@ -400,14 +396,6 @@ bool axis_view() {
 }
 
 vec2 diff(vec2 a, vec2 b) { return make2(double(a.x) - b.x, double(a.y) - b.y); }
-vec3 diff3(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-vec3 unit3(vec3 v) {
-    vnorm3(v);
-    return v;
-}
-vec3 scaled3(vec3 v, double s) {
-    return {static_cast<float>(v.x * s), static_cast<float>(v.y * s), static_cast<float>(v.z * s)};
-}
 
 // The screen replays the strokes; the CAD script inserts its block, the
 // EKM file lays the symbol in model space, the others replay the strokes.
@@ -447,9 +435,8 @@ void draw_inline(const SymbolTables& tables, const SymbolKind& k, const Attached
     const int line = host_line(a);
     const int next = line ? next_connected(line) : 0;
     if (!next || !tables.in_drawn_range(line) || !tables.in_drawn_range(next)) return;
-    const LineRow nl(row_at(line_row(next)));
     ModelSpot p, q;
-    if (!spot_of(line, 0, p) || !spot_of(next, bend_with_geometry(nl) ? kNodeNear : 0, q)) return;
+    if (!spot_of(line, 0, p) || !spot_of(next, bend_with_geometry(next) ? kNodeNear : 0, q)) return;
     const int size = item_size(k.item);
     const vec3 slot = tables.orientation(row);
     const bool turned = k.kind == kReducerRow && wide_end_at_next(line, next);
@@ -462,10 +449,7 @@ void draw_inline(const SymbolTables& tables, const SymbolKind& k, const Attached
     s.row = row;
     s.size_text = size_text;
     s.pipe_direction = s.frame.u;
-    // In model space: 0.1 of the segment along it, the orientation across.
-    s.model_origin = turned ? q.model : p.model;
-    s.model_u = scaled3(diff3(q.model, p.model), turned ? -0.1 : 0.1);
-    s.model_v = scaled3(unit3(slot), size * vlen3(s.model_u) * 0.1);
+    s.model_orientation = slot;
     fan_symbol(s);
     fan_move_to_spot(q);
 }
@@ -475,8 +459,7 @@ void draw_inline(const SymbolTables& tables, const SymbolKind& k, const Attached
 // neighbour behind it for near and mid, ahead for far); elsewhere the point
 // and the next line, or the previous one at the end of a run.
 bool attached_place(const AttachedRow& a, int line, ModelSpot& origin, int& neighbour) {
-    const LineRow l(row_at(line_row(line)));
-    if (bend_with_geometry(l)) {
+    if (bend_with_geometry(line)) {
         const std::string pos = a.bend_position();
         const int which = position_field(pos.c_str());
         if (which < kNodeNear || which > kNodeFar) return false;
@@ -529,7 +512,6 @@ bool attached_style(const SymbolKind& k, const AttachedRow& a, FrameStyle& style
     }
     if (style == FrameStyle::Direction) return support_direction(s, w);
     if (style == FrameStyle::Fixed) w = s.type() == 25 ? vec3{1, 0, 0} : vec3{0, 0, 1};
-    if (style == FrameStyle::Vertical) w = vertical_axis();
     return true;
 }
 
@@ -556,24 +538,15 @@ void draw_attached(const SymbolTables& tables, const SymbolKind& k, const Attach
     in.direction = project_direction(w);
 
     SymbolPlacement s;
-    s.strokes = symbol_for_row(a.kind(), k.kind == kSupportRow ? Support(a.bytes()).type() : 0)->strokes;
+    s.sub_type = k.kind == kSupportRow ? Support(a.bytes()).type() : 0;
+    s.strokes = symbol_for_row(a.kind(), s.sub_type)->strokes;
     s.frame = attached_frame(style, in);
     s.category = k.category;
     s.row = row;
-    s.sub_type = k.kind == kSupportRow ? Support(a.bytes()).type() : 0;
     const std::string size_text = g.item_size_text(k.item);
     s.size_text = size_text;
     s.pipe_direction = s.frame.u;
-    // In model space: unit axes, towards the neighbour and along the
-    // symbol's own direction (the screen's up for the letters).
-    s.model_origin = origin.model;
-    s.model_u = unit3(diff3(near.model, point.model));
-    if (style == FrameStyle::Letter)
-        s.model_v = unit3({g.matrix(3), g.matrix(4), g.matrix(5)});
-    else if (style == FrameStyle::Plain)
-        s.model_v = unit3(slot);
-    else
-        s.model_v = unit3(w);
+    s.model_orientation = slot;
     fan_symbol(s);
 }
 

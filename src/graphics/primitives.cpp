@@ -172,6 +172,16 @@ void fan_dashed_line_to_spot(const ModelSpot& spot) {
     if (any_output_active()) for_outputs([&](DrawOutput& o) { o.dashed_line_to_point(spot); });
 }
 
+void fan_move(vec2 to) {
+    move(to);
+    if (any_output_active()) for_outputs([&](DrawOutput& o) { o.move(to); });
+}
+
+void fan_move_relative(vec2 step) {
+    move_relative(step);
+    if (any_output_active()) for_outputs([&](DrawOutput& o) { o.move_relative(step); });
+}
+
 void fan_line_relative(vec2 step) {
     line_relative(step);
     if (any_output_active()) for_outputs([&](DrawOutput& o) { o.line_relative(step); });

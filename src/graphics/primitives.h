@@ -48,6 +48,8 @@ void fan_line_width(int n, int output_width);
 void fan_move_to_spot(const ModelSpot& spot);
 void fan_line_to_spot(const ModelSpot& spot);
 void fan_dashed_line_to_spot(const ModelSpot& spot);
+void fan_move(vec2 to);
+void fan_move_relative(vec2 step);
 void fan_line_relative(vec2 step);
 // The strokes of a symbol replayed on the screen from the frame's origin;
 // the outputs that take strokes get them too.

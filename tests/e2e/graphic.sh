@@ -1,7 +1,7 @@
 #!/bin/bash
 # Headless runs of the graphic command on the sample model: the drawing and
 # its message rows as printed with E, after the orbit, a zoom, the names,
-# the axis menu and the whole range; commands still to come; Escape back to
+# the axis menu and the whole range; the plot, dimension and symbol keys; Escape back to
 # the main menu; input that ends while the graphics screen is shown.
 # usage: graphic.sh RAVO_BINARY SOURCE_DIR
 set -u
@@ -59,7 +59,10 @@ graphic axis "X T"
 graphic whole "Z Enter 6 6 8 8 Enter I"
 [ "$(area $grey)" = "$plain_pipes" ] || fail "I did not bring the whole model back"
 
-graphic to_come "H Esc D Esc S Esc"
+# The plot, dimensions twice and the Symbols menu leave the drawing as it was.
+graphic keys "H D D S V V Esc"
+[ -s "$work/$cur/pump.hp" ] || fail "no plot written"
+[ "$(area $grey)" = "$plain_pipes" ] || fail "the drawing changed"
 
 # An adapter keyword on the command line chooses the page the model is drawn on.
 mkdir -p "$work/hercules"

@@ -192,16 +192,6 @@ TEST_F(GraphicTest, PrintWritesThePictureWithTheVersionLine) {
     EXPECT_TRUE(boxes->empty());
 }
 
-TEST_F(GraphicTest, CommandsStillToComeSaySoOnTheGraphicsScreen) {
-    for (int letter : {'H', 'D', 'S'}) {
-        pages.clear();
-        run({letter, key::Escape, key::Escape});
-        ASSERT_EQ(pages.size(), 3u);
-        EXPECT_NE(pages[1].row2.find(msg_text(12305)), std::string::npos) << char(letter);
-        EXPECT_TRUE(pages[1].graphics);
-    }
-}
-
 TEST_F(GraphicTest, AModelWithoutAPipeRunIsRefusedWithANote) {
     model_reset();
     db_new("EMPTY");

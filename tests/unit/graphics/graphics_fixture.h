@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "box_capture.h"
+#include "tui/msgbox.h"
 #include "scripted_keyboard.h"
 #include "db/dbio.h"
 #include "db/dbm.h"

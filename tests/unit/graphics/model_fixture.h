@@ -41,6 +41,18 @@ public:
     void whole_symbol(const SymbolPlacement& p) override { insert_symbol(p); }
     void move(vec2 p) override { moves.push_back(p); }
     void move_to_point(const ModelSpot& s) override { moves.push_back(s.view); }
+    void text_first_line(vec2 at, vec2 direction, std::string_view text, float size) override {
+        texts.push_back({at, direction, std::string(text), size, true});
+    }
+    void text_next_line(std::string_view text) override { texts.push_back({{}, {}, std::string(text), 0, false}); }
+
+    struct Text {
+        vec2 at, direction;
+        std::string text;
+        float size;
+        bool first;
+    };
+    std::vector<Text> texts;
 
     struct Layer {
         int category, colour, shown;

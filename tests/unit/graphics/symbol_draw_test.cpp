@@ -1,6 +1,7 @@
 // The symbols of a model's rows: where each kind stands, how it is turned,
 // which rows are passed over, and what the kind routine announces.
 #include <cmath>
+#include <cstring>
 
 #include "model_fixture.h"
 
@@ -263,6 +264,39 @@ TEST_F(SymbolDraw, BendPositionThatIsNoKeywordIsPassedOver) {
     EXPECT_TRUE(boxes->empty());
 }
 
+// A bend that lost its radius row counts as a bend without geometry: its
+// symbols stand on its point, and the valve before it runs to that point.
+TEST_F(SymbolDraw, ABendWithoutItsRadiusRowCarriesItsSymbolsAtItsPoint) {
+    load(tnf_text({kHeader, "PIPE      P6  6  40", "FROM      A    0  0  0  P6", "TO        B    10 *  *  Long",
+                   "TO        C    *  10 *", "VALVE     A  1  310  1.5", "FLANGE    B  Near  Weld  150  35"}),
+         1);
+    BendPointLineRow(db_ptr(line_row(line_of("B")))).set_radius_row(0);
+    test::SymbolRecord flange = only_symbol(18);
+    expect_near(flange.frame.origin, view_of("B"), 1e-6, "flange");
+    test::SymbolRecord valve = only_symbol(17);
+    expect_near(frame_point(valve.frame, {10, 0}), view_of("B"), 1e-5, "valve end");
+    EXPECT_TRUE(boxes->empty());
+}
+
+// Sizes the Size screen cannot give: 0 lays the symbol flat on its pipe,
+// a text that is no size from 0 to 999 draws at the default size.
+TEST_F(SymbolDraw, OddSymbolSizes) {
+    load(straight_run({"VALVE     A  1  310  1.5"}), 1);
+    const double segment = len({view_of("B").x - view_of("A").x, view_of("B").y - view_of("A").y});
+    const struct {
+        const char* text;
+        double half_width;  // of the valve, 0.4 x size / 10 of the segment
+    } cases[] = {{"0", 0}, {"9999", 0.4}, {"x", 0.4}, {"20", 0.8}};
+    for (const auto& c : cases) {
+        // The whole 4-byte field, without a NUL when the text fills it.
+        uint8_t* field = graphic_settings().record() + grec::kItems + grec::kItemSize * 17 + 2;
+        std::memset(field, 0, kItemSizeTextWidth);
+        std::memcpy(field, c.text, std::strlen(c.text));
+        test::SymbolRecord s = only_symbol(17);
+        EXPECT_NEAR(4 * len(s.frame.v), c.half_width * segment, 1e-5) << c.text;
+    }
+}
+
 // Outside the drawn range neither in-line nor attached symbols are drawn.
 TEST_F(SymbolDraw, SymbolsOutsideTheDrawnRangeAreLeftOut) {
     load(straight_run({"VALVE     A  1  310  1.5", "ANCHOR    A"}));
@@ -300,6 +334,88 @@ TEST_F(SymbolDraw, ThePassDrawsTheShownKindsInLineFirst) {
     EXPECT_EQ(out.symbols[1].strokes.data(), symbol_strokes(Symbol::Anchor).data());
 }
 
+// A single run without corners leaves every orientation slot at its
+// default, and the symbols take it from the drawing tables.
+TEST_F(SymbolDraw, ASingleRunWithoutCornersGivesTheDefaultDirection) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10 *  *", "TO        C    20 *  *",
+                   "VALVE     A  1  310  1.5", "ANCHOR    C", "WEIGHT    B  *  120"}));
+    ASSERT_EQ(build_tables(), 0);
+    for (int head : {gcr::kValveHead, gcr::kAnchorHead, gcr::kWeightHead}) {
+        const vec3 d = drawing_tables().orientation(list_rows(head).at(0));
+        EXPECT_FLOAT_EQ(d.x, 0.57735f) << head;
+        EXPECT_FLOAT_EQ(d.y, 0.57735f) << head;
+        EXPECT_FLOAT_EQ(d.z, 0.57735f) << head;
+    }
+    // Seen from a turned eye (the isometric view looks straight along it) the
+    // valve's v axis is that direction on the screen.
+    turn_view(30);
+    tilt_view(20);
+    out.symbols.clear();
+    draw_kind(drawing_tables(), 17);
+    ASSERT_EQ(out.symbols.size(), 1u);
+    vec2 want = project_direction({0.57735f, 0.57735f, 0.57735f});
+    vnorm2(want);
+    vec2 v = out.symbols[0].frame.v;
+    vnorm2(v);
+    expect_near(v, want, 1e-6, "valve v");
+}
+
+// Each segment gets the dimension beside it, turned away from the pipe on
+// the side its direction gives, with the end line's offsets at the marker.
+TEST_F(SymbolDraw, DimensionsCarryTheOffsetsOfTheirSegment) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10", "TO        C    *  5",
+                   "TO        D    3  4", "TO        E    -8"}),
+         1);
+    ASSERT_EQ(build_tables(), 0);
+    tables.slot = {0, 0, 1};
+    out.symbols.clear();
+    draw_dimensions(tables);
+    ASSERT_EQ(out.symbols.size(), 4u);
+    const std::span<const Stroke> beside = symbol_strokes(Symbol::Dimension120);
+    const bool variants[] = {false, false, false, true};  // only E, running left, turns over
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(out.symbols[i].strokes.data() == beside.data(), variants[i]) << i;
+    // A single offset alone, several with their axes, one per line.
+    ASSERT_EQ(out.texts.size(), 5u);
+    const std::vector<std::string> lines = {"10", "5", "X=3", "Y=4", "8"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(out.texts[i].text, lines[i]) << i;
+    EXPECT_FALSE(out.texts[3].first);
+    // The first text stands at the marker along the segment's tenth.
+    const SymbolFrame& f = out.symbols[0].frame;
+    expect_near(out.texts[0].at, frame_point(f, dimension_symbol(0).marker_step), 1e-6, "marker");
+    expect_near(out.texts[0].direction, f.u, 1e-6, "direction");
+    EXPECT_FLOAT_EQ(out.texts[0].size, 1.0f);
+}
+
+TEST_F(SymbolDraw, ASegmentWithoutOffsetsGetsNoDimensionText) {
+    load(tnf_text({kHeader, "FROM      A    0  0  0", "TO        B    10"}), 1);
+    ASSERT_EQ(build_tables(), 0);
+    LineRow b(db_ptr(line_row(line_of("B"))));
+    for (int i = 0; i < 3; ++i) b.set_offset_text(i, "");
+    draw_dimensions(tables);
+    EXPECT_EQ(out.symbols.size(), 1u);
+    EXPECT_TRUE(out.texts.empty());
+}
+
+// Only the CAD script marks the bends, in the frame of their tangent points.
+TEST_F(SymbolDraw, BendMarksGoToTheCadScriptOnly) {
+    test::RecordingOutput cad(OutputKind::CadScript);
+    output_add(&cad);
+    load(tnf_text({kHeader, "PIPE      P6  6  40", "FROM      A    0  0  0  P6", "TO        B    10 *  *  Long",
+                   "TO        C    *  10 *"}),
+         1);
+    ASSERT_EQ(build_tables(), 0);
+    draw_dimensions(tables);
+    auto marks = [](const test::RecordingOutput& o) {
+        return std::count_if(o.symbols.begin(), o.symbols.end(), [](const test::SymbolRecord& r) {
+            return r.strokes.data() == symbol_strokes(Symbol::BendMark).data();
+        });
+    };
+    EXPECT_EQ(marks(cad), 1);
+    EXPECT_EQ(marks(out), 0);
+    output_remove(&cad);
+}
+
 // The CAD script and the EKM file get the placement instead of strokes.
 TEST_F(SymbolDraw, BlockOutputsGetThePlacement) {
     test::RecordingOutput cad(OutputKind::CadScript);
@@ -313,10 +429,9 @@ TEST_F(SymbolDraw, BlockOutputsGetThePlacement) {
     EXPECT_EQ(p.sub_type, 2);
     EXPECT_EQ(p.size_text, "10");
     expect_near(p.pipe_direction, p.frame.u, 0, "pipe direction");
-    EXPECT_EQ(p.model_origin.x, 10);
-    // The model frame runs towards the neighbour (A, behind B) and up.
-    EXPECT_FLOAT_EQ(p.model_u.x, -1);
-    EXPECT_FLOAT_EQ(p.model_v.y, 1);
+    EXPECT_EQ(p.row, list_rows(gcr::kSupportHead).at(0));
+    EXPECT_FLOAT_EQ(p.model_orientation.x, tables.slot.x);
+    EXPECT_FLOAT_EQ(p.model_orientation.z, tables.slot.z);
     output_remove(&cad);
 }
 
