@@ -84,11 +84,13 @@ private:
     // The drawing point of a view point (unchanged with "cadsymb").
     vec2 map(vec2 view) const;
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
     void line_from_pen(vec2 to);
     void insert(int category, int sub_type, const SymbolFrame& frame);
 
     FILE* file_ = nullptr;    // the file being written, beside its target
     FILE* out_ = nullptr;     // where the commands go: the file, or standard error
+    std::string buffer_;      // commands not yet handed to out_
     std::string path_;        // the name the user sees (model name + ".scr")
     std::string target_, temp_;
     bool write_failed_ = false;

@@ -142,6 +142,34 @@ TEST_F(CadScriptTest, CadsymbWritesViewPointsUnchanged) {
               crlf({"LINE -5.0000,2.0000", "22.0000,20.0000", ""}));
 }
 
+TEST_F(CadScriptTest, NumbersHaveFourDecimalsRoundedAsTheCLibraryDoes) {
+    setdebug("cadsymb");
+    struct Case {
+        float value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1.25f, "1.2500"},
+        {-2.5f, "-2.5000"},
+        {0.03125f, "0.0312"},  // exact ties go to the even last decimal
+        {0.09375f, "0.0938"},
+        {123456.78125f, "123456.7812"},
+        {0.99999f, "1.0000"},
+        {-0.00001f, "-0.0000"},
+        {2e6f, "2000000.0000"},
+        {12.34567f, "12.3457"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(body(kSheetWindow,
+                       [&](CadScript& s) {
+                           s.move({c.value, 0});
+                           s.line({0, c.value});
+                       }),
+                  crlf({"LINE " + c.text + ",0.0000", "0.0000," + c.text, ""}));
+    }
+}
+
 TEST_F(CadScriptTest, LayerHasOnAndOffForms) {
     struct Case {
         int category, colour;
