@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -157,10 +158,13 @@ std::string_view cad_block_name(int category, int sub_type) {
 // ---- the file ---------------------------------------------------------------
 
 bool CadScript::open(std::string_view model_name) {
+    if (is_open()) close();
     const size_t end = model_name.find_last_not_of(' ');
     path_ = std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".scr";
     target_ = dos_resolve(path_);
-    file_ = dos_create_beside(target_, temp_);
+    // A folder of the script's name could never be replaced by the script.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(target_, ec)) file_ = dos_create_beside(target_, temp_);
     if (!file_) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;

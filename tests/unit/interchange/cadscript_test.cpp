@@ -5,6 +5,9 @@
 #include "interchange/cadscript.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -417,17 +420,54 @@ TEST_F(CadScriptTest, ScriptTakesItsNameOnlyWhenClosed) {
 }
 
 TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
-    CadScript script;
-    EXPECT_FALSE(script.open("nowhere/PUMP"));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) +
-                                                      " nowhere/PUMP.scr"});
-    EXPECT_FALSE(output_active(OutputKind::CadScript));
-    script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
-    script.move({1, 1});
-    script.line({2, 2});
-    script.close();
-    EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    fs::create_directory(folder / "FOLDER.scr");
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {{"nowhere/PUMP", "nowhere/PUMP.scr"}, {"FOLDER", "FOLDER.scr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        CadScript script;
+        EXPECT_FALSE(script.open(c.name));
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) + " " + c.path});
+        EXPECT_FALSE(output_active(OutputKind::CadScript));
+        script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
+        script.move({1, 1});
+        script.line({2, 2});
+        script.close();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"FOLDER.scr"});
+    }
+}
+
+TEST_F(CadScriptTest, ShortWriteKeepsTheOldScript) {
+    std::ofstream(folder / "PUMP.scr", std::ios::binary) << "old script";
+    for (const rlim_t limit : {rlim_t{10}, rlim_t{70000}}) {  // at the header, after a full piece
+        SCOPED_TRACE(limit);
+        boxes.clear();
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        CadScript script;
+        const bool opened = script.open("PUMP");
+        script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
+        for (int i = 0; i < 5000; ++i) script.line({static_cast<float>(i % 13), 1});
+        script.close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15201)) + " PUMP.scr"});
+        EXPECT_EQ(read_file(folder / "PUMP.scr"), "old script");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(CadScriptTest, DumpscrShowsTheScriptAndLeavesTheFileEmpty) {
