@@ -24,6 +24,9 @@ else
         fail "script starts with '$(head -c 37 "$script")'"
     tail -c 38 "$script" | cmp -s - <(printf 'LAYER Set 0\r\n\r\nBLIPMODE On\r\nUNDO All\r\n') ||
         fail "script ends with '$(tail -c 38 "$script")'"
+    # The pipes are wide polylines (size 10: 10 x 0.0027), the points doughnuts.
+    grep -qa $'^Width 0.0270\r$' "$script" || fail "no pipe of width 0.0270"
+    grep -qa $'^DOUGHNUT 0 0.1080 ' "$script" || fail "no point doughnut of 0.1080"
     # The layers in the order of the drawing pass, each announced once.
     layers=$(grep -a '^LAYER Make' "$script" | cut -d' ' -f3 | tr '\n' ' ')
     [ "$layers" = "0 VALVE REDUCER ANCHOR SUPPORT FLANGE TEE FORCE SIF WEIGHT POINT AXIS " ] ||
