@@ -1,6 +1,9 @@
 // The model database reader: db_open on a file of the fuzzer's bytes. A file
-// that is refused must leave the model as it was; one that is taken must
-// save (its stamps brought up to date) and open again.
+// that is refused must leave the model as it was; one that is taken is then
+// used as a model is: listed on the screen, every row labelled, exported as
+// a neutral file, saved (its stamps brought up to date) and opened again.
+// Nothing of that may report an internal error: a fault in the file must be
+// found when it is opened.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,11 @@
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/encode.h"
+#include "interchange/tnfout.h"
+#include "platform/video.h"
+#include "tui/console.h"
+#include "tui/keys.h"
+#include "tui/paint.h"
 
 using namespace ravo;
 
@@ -28,12 +36,36 @@ std::vector<uint8_t> model_bytes() {
     return bytes;
 }
 
+bool internal_error_seen = false;
+
+// Boxes are noted, never waited on.
+void watch_boxes() {
+    set_box_presenter([](const Box& box) {
+        if (box.kind == BoxKind::Internal) internal_error_seen = true;
+    });
+}
+
+// The ways a model taken from a file is used.
+void use_model() {
+    video_reset();
+    console_reset();
+    paint_reset();
+    vid_init(0);  // which installs the screen's box presenter
+    watch_boxes();
+    fuzz::open_repeating_keyboard(key::Escape);
+    repaint_listing(1, 0);
+    std::string label;
+    for (int n = 1; n <= rows_allocated(); ++n) row_label(n, label);
+    tnf_export();
+    display_close();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("dbio");
-    fuzz::quiet_boxes();
+    watch_boxes();
     fuzz::virtual_clock();
     return 0;
 }
@@ -46,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (model_bytes() != before) std::abort();  // a refused file changed the model
         return 0;
     }
+    internal_error_seen = false;
+    use_model();
+    if (internal_error_seen) std::abort();  // the file's fault went unnoticed at opening
     db_save("copy", true);
     if (db_open("copy") != 0) std::abort();  // a model taken from a file saved unreadable
     return 0;

@@ -1,7 +1,5 @@
 #include "core/program.h"
 
-#include <cstdio>
-
 #include "core/clock_text.h"
 #include "platform/dos.h"
 
@@ -10,12 +8,12 @@ namespace {
 
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
-// The time from start to now as a time text; a wait that runs past midnight
-// keeps counting.
-std::string elapsed_time_text(const DosTime& start, const DosTime& now) {
-    long elapsed = hundredths_of(now) - hundredths_of(start);
-    if (elapsed < 0) elapsed += kHundredthsPerDay;
-    return time_text(elapsed);
+// The clock's step from one reading to the next; a step past midnight
+// carries into the next day.
+long step_between(const DosTime& before, const DosTime& after) {
+    long step = hundredths_of(after) - hundredths_of(before);
+    if (step < 0) step += kHundredthsPerDay;
+    return step;
 }
 
 }  // namespace
@@ -40,16 +38,17 @@ std::string model_name_trimmed() {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// The time waited is summed reading by reading, so a wait of a day or more
+// ends as well: the time of day alone comes round again every 24 hours.
 void wait_seconds(double t) {
     dos_before_wait();
-    const DosTime start = dos_gettime();
-    for (;;) {
-        std::string elapsed = elapsed_time_text(start, dos_gettime());
-        int hours = 0, minutes = 0;
-        float seconds = 0;
-        std::sscanf(elapsed.c_str(), "%d:%d:%f", &hours, &minutes, &seconds);
-        if ((hours * 60.0 + minutes) * 60.0 + seconds >= t) return;
+    DosTime last = dos_gettime();
+    long waited = 0;
+    while (waited < t * 100.0) {
         dos_idle_tick();
+        const DosTime now = dos_gettime();
+        waited += step_between(last, now);
+        last = now;
     }
 }
 

@@ -1,13 +1,35 @@
 #include "core/report.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 
 namespace ravo {
 
 namespace {
+
+// A box text for a line of standard error, which may be a terminal: text
+// from a user's file must not drive it, so control characters are written
+// as "\xHH"; the code page's other characters go out as UTF-8.
+std::string terminal_safe(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const auto code = static_cast<uint8_t>(ch);
+        if (code < 0x20 || code == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+            out += escaped;
+        } else if (code >= 0x80) {
+            append_cp437(out, code);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 void print_to_stderr(const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); }
 
@@ -70,7 +92,7 @@ std::string box_line(const Box& box) {
         case BoxKind::Note: label = "note"; break;
         case BoxKind::Internal: label = "internal error"; break;
     }
-    return std::string("ravo: ") + label + ": " + box.text;
+    return std::string("ravo: ") + label + ": " + terminal_safe(box.text);
 }
 
 }  // namespace ravo

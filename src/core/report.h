@@ -37,7 +37,9 @@ void reset_box_presenter();
 using BoxObserver = std::function<void(const Box&)>;
 void set_box_observer(BoxObserver observer);
 
-// One line for a box as written to standard error: "ravo: error: text".
+// One line for a box as written to standard error: "ravo: error: text",
+// with control characters escaped ("\x1B") and the code page's characters
+// in UTF-8.
 std::string box_line(const Box& box);
 
 }  // namespace ravo

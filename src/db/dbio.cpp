@@ -1,10 +1,8 @@
 #include "db/dbio.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -266,6 +264,40 @@ std::string check_list(const Image& image, const char* what, int head, int link,
     return {};
 }
 
+bool is_line_kind(int kind) {
+    return kind == kCommentLine || kind == kPointLine || kind == kBendPointLine;
+}
+
+// The kinds of row a line can carry as an attached element.
+bool is_element_kind(int kind) {
+    return (kind >= kAnchorRow && kind <= kCutRow) || (kind >= kValveRow && kind <= kPipeSupportRow) ||
+           (kind >= kTimeHistoryRow && kind <= kSpectrumRow);
+}
+
+// A line's row holds a line, and what it carries are elements inside the
+// allocated rows; the problem, or "".
+std::string check_line_row(const Image& image, int line, int n) {
+    char text[128];
+    const uint8_t* row = image.row(n);
+    if (!is_line_kind(row[0])) {
+        std::snprintf(text, sizeof text, "line %d refers to row %d, which holds no line (kind %d)",
+                      line, n, row[0]);
+        return text;
+    }
+    if (row[0] == kCommentLine) return {};
+    const LineRow view(const_cast<uint8_t*>(row));
+    for (int slot = 0; slot < 3; ++slot) {
+        const int element = view.attached(slot);
+        if (element == 0) continue;
+        if (element < 0 || element > image.rows() || !is_element_kind(image.row(element)[0])) {
+            std::snprintf(text, sizeof text, "line %d carries row %d, which holds no element",
+                          line, element);
+            return text;
+        }
+    }
+    return {};
+}
+
 // Everything the record manager relies on: counts within the tables, and
 // every line and list inside the allocated rows.
 bool check_image(const Image& image, const std::string& file) {
@@ -284,6 +316,11 @@ bool check_image(const Image& image, const std::string& file) {
         const int n = get_i16(image.screen, scr::line_entry(line));
         if (n < 0 || n > rows) {
             damaged(file, "line %d refers to row %d of %d", line, n, rows);
+            return false;
+        }
+        if (n == 0) continue;
+        if (const std::string problem = check_line_row(image, line, n); !problem.empty()) {
+            damaged(file, "%s", problem.c_str());
             return false;
         }
     }
@@ -323,43 +360,38 @@ void stamp_opening(FILE* f, const std::string& base) {
                  kGlobalRecordSize);
 }
 
-// Writes the records and the data blocks of the model into `f`; false when anything was not written whole.
-bool write_model(FILE* f, const uint8_t* global) {
+// Writes the records and the data blocks of the model into `f`: "" when
+// everything was written whole, else the text of the first failure.
+std::string write_model(FILE* f, const uint8_t* global) {
     const Model& m = model();
+    char failure[96];
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
-        err_box("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
-                kGlobalRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write global control record %d %d (disk full?)",
+                      static_cast<int>(n), kGlobalRecordSize);
+        return failure;
     }
     n = write_at(f, kFileScreen, m.screen, kScreenRecordSize);
     if (n != kScreenRecordSize) {
-        err_box("Can't write screen control record %d %d (disk full?)", static_cast<int>(n),
-                kScreenRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write screen control record %d %d (disk full?)",
+                      static_cast<int>(n), kScreenRecordSize);
+        return failure;
     }
     n = write_at(f, kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
     if (n != kGraphicRecordSize) {
-        err_box("Can't write graphic record %d %d (disk full?)", static_cast<int>(n),
-                kGraphicRecordSize);
-        return false;
+        std::snprintf(failure, sizeof failure, "Can't write graphic record %d %d (disk full?)",
+                      static_cast<int>(n), kGraphicRecordSize);
+        return failure;
     }
-    bool whole = true;
     for (size_t k = 1; k <= m.blocks.size(); ++k) {
         if (write_at(f, block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize) !=
             kBlockSize) {
-            err_box("Can't write database record %d (disk full?)", static_cast<int>(k));
-            whole = false;
+            std::snprintf(failure, sizeof failure, "Can't write database record %d (disk full?)",
+                          static_cast<int>(k));
+            return failure;
         }
     }
-    return whole;
-}
-
-// A new file beside `target`, unbuffered so that a short write shows at once.
-FILE* create_beside(const std::string& target, std::string& temp) {
-    FILE* f = dos_create_beside(target, temp);
-    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
-    return f;
+    return {};
 }
 
 }  // namespace
@@ -375,7 +407,13 @@ int db_open(std::string_view name) {
     }
     std::string base;
     const std::string file = database_file(name, base);
-    FILE* f = dos_fopen(file, "r+b");
+    // A read-only model opens for reading; its opening stamp then cannot be
+    // written, which is a warning only.
+    if (!dos_is_regular_file(file)) {
+        err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
+        return 1;
+    }
+    FILE* f = dos_fopen(file, dos_read_only(file) ? "rb" : "r+b");
     if (!f) {
         err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
         return 1;
@@ -398,13 +436,6 @@ int db_open(std::string_view name) {
 void db_save(std::string_view name, bool rename) {
     std::string base;
     const std::string file = database_file(name, base);
-    const std::string target = dos_resolve(file);
-    std::string temp;
-    FILE* f = create_beside(target, temp);
-    if (!f) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        return;
-    }
     const std::string today = date_text(dos_getdate());
     const DosTime now = dos_gettime();
 
@@ -423,20 +454,21 @@ void db_save(std::string_view name, bool rename) {
     }
     account_time(global, now);
 
-    bool saved = write_model(f, global);
-    if (std::fclose(f) != 0 && saved) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        saved = false;
-    }
-    if (saved && !dos_replace_file(temp, target)) {
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
-        saved = false;
-    }
-    if (!saved) {
-        std::remove(temp.c_str());
+    // Unbuffered, so a short write shows at the record that did not fit.
+    std::string failure;
+    const WriteResult result = dos_write_beside(file, [&](FILE* f) {
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        failure = write_model(f, global);
+        return failure.empty();
+    });
+    if (result == WriteResult::Written) {
+        std::memcpy(model().global, global, kGlobalRecordSize);
         return;
     }
-    std::memcpy(model().global, global, kGlobalRecordSize);
+    if (!failure.empty())
+        err_box("%s", failure.c_str());
+    else
+        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
 }
 
 // ---- a new model ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/debug.h"
 #include "core/message.h"
+#include "core/program.h"
 #include "core/report.h"
 #include "core/compare.h"
 
@@ -318,6 +319,16 @@ int find_point_line(const char* name) {
 }
 
 // ---- names ----------------------------------------------------------------
+
+bool model_name_fits(std::string_view name) {
+    const size_t end = name.find_last_not_of(' ');
+    if (end == std::string_view::npos) return true;
+    name = name.substr(0, end + 1);
+    if (name.size() > kModelNameLength) return false;
+    const size_t folder = name.find_last_of("\\:/");
+    const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
+    return name.size() - start <= kBaseNameLength;
+}
 
 std::string getnam(std::string& path) {
     while (!path.empty() && path.back() == ' ') path.pop_back();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "db/model.h"
 
@@ -100,5 +101,11 @@ std::string getnam(std::string& path);
 // Writes a base name into the global control record's base name field
 // (the name and NUL).
 void set_base_name(std::string_view base);
+
+// Model files are named by at most 8 characters and a model name holds 20:
+// true when `name` (without trailing blanks) fits the model name and its
+// base name (after its folders) fits a file name, so that the file opened or
+// written is the one the user named.
+bool model_name_fits(std::string_view name);
 
 }  // namespace ravo

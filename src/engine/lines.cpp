@@ -398,6 +398,13 @@ void update_reducers(int line) {
 
 }  // namespace
 
+int earlier_named_line(int line, const std::string& name) {
+    const std::set<int>& named = lines_named(name);
+    for (auto it = std::make_reverse_iterator(named.upper_bound(prev_point_line(line))); it != named.rend(); ++it)
+        if (names_point(*it, name)) return *it;
+    return 0;
+}
+
 // ---- the cursor -------------------------------------------------------------------
 
 int current_line() { return get_i16(screen(), scr::kCurrentLine); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "db/model.h"
 #include "values/math.h"
@@ -35,6 +36,12 @@ void store_cell(const char* text);
 // Consequences of a changed point name (current column 2): links the line
 // to the lines that name the same point and takes an earlier one's point.
 void finish_cell();
+
+// The nearest line before `line` that names point `name` (comment lines
+// aside), or 0: the line a newly named point takes its point from. Only a
+// point line can give its point; a bend point line named again is a fault
+// for the caller to refuse.
+int earlier_named_line(int line, const std::string& name);
 // Coordinates from the texts, repeated-name warnings, the following lines
 // brought up to date, and removal of a line left empty.
 void settle_line();

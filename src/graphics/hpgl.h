@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "graphics/output.h"
+#include "platform/dos.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -23,10 +24,9 @@ struct HpPoint {
 };
 
 struct HpglState {
-    FILE* file = nullptr;
+    BesideFile plot;     // the plot file, written beside its name until complete
     bool active = false;
     std::string target;  // the plot file's name
-    std::string temp;    // where it is written until complete
 
     // The plot extent in view units (stored at every fit) and its scale.
     double xlo = 0, ylo = 0, xhi = 0, yhi = 0;

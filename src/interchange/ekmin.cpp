@@ -225,6 +225,7 @@ bool count_records(Reader& in, Tables& t) {
     EkmRecord r;
     int got;
     while ((got = in.next(r)) > 0) {
+        dos_check_break();  // a long file can be left with Ctrl-C
         if (FILE* trace = trace_stream()) std::fprintf(trace, "%d %d %d\n", r[5], r[7], r[3]);
         const uint8_t type = ekm_record_type(r);
         if (type == kEkmLine) ++t.lines;
@@ -267,6 +268,7 @@ bool fill_tables(Reader& in, Tables& t) {
     EkmRecord r;
     int got;
     while ((got = in.next(r)) > 0) {
+        dos_check_break();
         const uint8_t type = ekm_record_type(r);
         if (type == kEkmLine || type == kEkmArc) {
             if (t.pipe_count >= pipes) {

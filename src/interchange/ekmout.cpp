@@ -180,8 +180,7 @@ std::optional<EkmSymbolFrame> ekm_symbol_frame(int row, int size, const vec3& or
 bool EkmOutput::open(std::string_view model_name) {
     if (is_open()) close();
     path_ = std::string(model_name.substr(0, model_name.find_last_not_of(' ') + 1)) + ".ekm";
-    file_ = dos_create_beside(dos_resolve(path_), temp_);
-    if (!file_) {
+    if (!file_.open(path_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;
     }
@@ -199,15 +198,12 @@ void EkmOutput::close() {
     output_remove(this);
     flush();
     const std::vector<uint8_t> image = ekm_header_image(header_);
-    if (std::fseek(file_, 2, SEEK_SET) != 0 ||
-        std::fwrite(image.data() + 2, 1, kEkmHeaderSize, file_) != size_t{kEkmHeaderSize})
+    if (std::fseek(file_.file(), 2, SEEK_SET) != 0 ||
+        std::fwrite(image.data() + 2, 1, kEkmHeaderSize, file_.file()) != size_t{kEkmHeaderSize})
         failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    if (failed_ || !dos_replace_file(temp_, dos_resolve(path_))) {
-        std::remove(temp_.c_str());
+    // The new file is complete and in place, or gone, before any box shows.
+    if (file_.finish(!failed_) != WriteResult::Written)
         err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
-    }
 }
 
 void EkmOutput::write(const std::vector<uint8_t>& bytes) {
@@ -216,7 +212,7 @@ void EkmOutput::write(const std::vector<uint8_t>& bytes) {
 }
 
 void EkmOutput::flush() {
-    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size())
+    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_.file()) != pending_.size())
         failed_ = true;
     pending_.clear();
 }

@@ -15,6 +15,7 @@
 #include "graphics/output.h"
 #include "interchange/ekm.h"
 #include "interchange/interchange.h"
+#include "platform/dos.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -34,7 +35,7 @@ public:
     void close() override;
     uint16_t status_message() const override { return kMsgWritingEkm; }
     std::string_view status_extension() const override { return ".EKM"; }
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.is_open(); }
 
     void set_view(const ViewFit& fit) override;
     void layer(int category, int colour, bool shown) override;
@@ -61,8 +62,8 @@ private:
     // screen shows face-on.
     vec3 on_screen_plane(vec2 view) const;
 
-    FILE* file_ = nullptr;
-    std::string path_, temp_;
+    BesideFile file_;
+    std::string path_;
     bool failed_ = false;
     std::vector<uint8_t> pending_;
     EkmHeader header_;

@@ -106,10 +106,11 @@ std::string tnf_comment_text(std::string_view line) {
     return std::string(line.substr(std::min(pos, line.size())));
 }
 
-bool tnf_read_line(FILE* file, std::span<char> buffer) {
+bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
     if (buffer.size() < 2) return false;
     const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
     size_t length = 0;
+    bool longer = false;
     int c = std::getc(file);
     if (c == EOF) return false;
     for (;; c = std::getc(file)) {
@@ -119,17 +120,13 @@ bool tnf_read_line(FILE* file, std::span<char> buffer) {
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
-        buffer[length++] = static_cast<char>(c);
-        if (length < most) continue;
-        // A full line: its line break, if it comes next, still belongs to it;
-        // anything else starts the next line.
-        long mark = std::ftell(file);
-        int next = std::getc(file);
-        if (next == '\r') next = std::getc(file);
-        if (next != '\n' && next != EOF && mark >= 0) std::fseek(file, mark, SEEK_SET);
-        break;
+        if (length < most)
+            buffer[length++] = static_cast<char>(c);
+        else
+            longer = true;  // the rest of the line is read past, not kept
     }
     buffer[length] = '\0';
+    if (cut) *cut = longer;
     return true;
 }
 

@@ -55,10 +55,10 @@ std::string tnf_comment_text(std::string_view line);
 // Reads the next line of at most kTnfLineMax characters (fewer when the
 // buffer holds fewer, leaving room for the NUL) into `buffer` as a
 // NUL-terminated text without its line end (LF or CR LF); the rest of a
-// longer line comes as the next line, and a NUL byte in the file ends the
-// text early. False at the end of the file, and for a buffer without room
-// for one character and the NUL.
-bool tnf_read_line(FILE* file, std::span<char> buffer);
+// longer line is passed over, and `cut` (when given) says whether there was
+// such a rest. A NUL byte in the file ends the text early. False at the end
+// of the file, and for a buffer without room for one character and the NUL.
+bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut = nullptr);
 
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);

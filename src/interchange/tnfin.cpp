@@ -27,6 +27,7 @@
 #include "tui/paint.h"
 #include "core/compare.h"
 #include "core/encode.h"
+#include "core/problems.h"
 
 namespace ravo {
 
@@ -42,6 +43,9 @@ constexpr uint16_t kMsgNoPoint = 15006;
 constexpr uint16_t kMsgUnknown = 15007;
 constexpr uint16_t kMsgListingFull = 15008;
 constexpr uint16_t kMsgModelFull = 15009;
+constexpr uint16_t kMsgLineCut = 15010;
+constexpr uint16_t kMsgBadRadius = 15011;
+constexpr uint16_t kMsgBendNamedAgain = 15012;
 
 constexpr int kLineBufferSize = 256;
 
@@ -71,6 +75,18 @@ constexpr int kScrollMargin = 6;
 constexpr int kTitleFieldWidth = 41;
 
 struct Import {
+    explicit Import(const std::string& name) : path(name), problems(name) {}
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
+    // Also when the import is left early (Ctrl-C ends the program from
+    // inside the reading loop).
+    ~Import() {
+        if (buffer) traced_free(buffer, "tnfin", __LINE__);
+        if (file) std::fclose(file);
+    }
+
+    std::string path;
+    FileProblems problems;  // the boxes about the file's records
     FILE* file = nullptr;
     char* buffer = nullptr;  // the line being read
     int pass = 0;
@@ -110,7 +126,7 @@ bool rows_available(Import& im, int needed) {
     if (im.model_full) return false;
     if (rows_left() >= needed) return true;
     im.model_full = true;
-    err_box("%s %d", msg_text(kMsgModelFull), im.line_number);
+    im.problems.error("%s %d", msg_text(kMsgModelFull), im.line_number);
     return false;
 }
 
@@ -319,14 +335,14 @@ constexpr PropertyRef kPipeRef = {gcr::kPipeSectionHead, kLineHasPipeSection, kM
 constexpr PropertyRef kMaterialRef = {gcr::kMaterialHead, kLineHasMaterial, kMsgNoMaterial, true};
 constexpr PropertyRef kLoadRef = {gcr::kLoadSetHead, kLineHasLoadSet, kMsgNoLoad, false};
 
-void give_property(LineRow row, const PropertyRef& ref, const std::string& name) {
+void give_property(Import& im, LineRow row, const PropertyRef& ref, const std::string& name) {
     if (blank(name)) return;
     int n = find_named(ref.head, name.c_str());
     if (n == 0) {
         if (ref.named)
-            err_box("%s %s", msg_text(ref.message), tnf_trim(name).c_str());
+            im.problems.error("%s %s", msg_text(ref.message), tnf_trim(name).c_str());
         else
-            err_box("%s", msg_text(ref.message));
+            im.problems.error("%s", msg_text(ref.message));
         return;
     }
     if (ref.flag == kLineHasPipeSection) row.set_pipe_section(n);
@@ -335,7 +351,15 @@ void give_property(LineRow row, const PropertyRef& ref, const std::string& name)
     row.set_flags(row.flags() | ref.flag);
 }
 
-void read_point_line(std::string_view line, bool from) {
+bool readable_radius(const std::string& text) {
+    uint16_t error = 0;
+    return radius_field(text.c_str(), error) != 0.0 && error == 0;
+}
+
+// Names the engine leaves unlinked: blank, or beginning with ".".
+bool unnamed_point(const std::string& name) { return blank(name) || name[0] == '.'; }
+
+void read_point_line(Import& im, std::string_view line, bool from) {
     uint8_t* p = line_bytes(current_line());
     if (!p) return;
     LineRow row(p);
@@ -348,13 +372,28 @@ void read_point_line(std::string_view line, bool from) {
     for (int axis = 0; axis < 3; ++axis) row.set_offset_text(axis, f[1 + axis].text);
     const size_t names = from ? 4 : 5;
 
+    // A bend radius is a length, Long or Short; a bend point cannot be
+    // named again further on. Either fault is the file's: reported with
+    // its line, and the line is read without it.
+    std::string radius = from ? "" : f[4].text;
+    if (!blank(radius) && !readable_radius(radius)) {
+        im.problems.error("%s %s (%s, line %d)", msg_text(kMsgBadRadius), tnf_trim(radius).c_str(),
+                          im.path.c_str(), im.line_number);
+        radius.clear();
+    }
+    if (const int earlier = earlier_named_line(current_line(), row.point_name());
+        earlier != 0 && !unnamed_point(row.point_name()) && line_bytes(earlier)[0] == kBendPointLine) {
+        im.problems.error("%s %s (%s, line %d)", msg_text(kMsgBendNamedAgain),
+                          tnf_trim(row.point_name()).c_str(), im.path.c_str(), im.line_number);
+        row.set_point_name("");
+    }
     set_current_column(kColumnRadius);
-    store_cell(from ? "" : f[4].text.c_str());
+    store_cell(radius.c_str());
     // The row may have become a bend point line: look at it afresh.
     row = LineRow(line_bytes(current_line()));
-    give_property(row, kPipeRef, f[names].text);
-    give_property(row, kMaterialRef, f[names + 1].text);
-    give_property(row, kLoadRef, f[names + 2].text);
+    give_property(im, row, kPipeRef, f[names].text);
+    give_property(im, row, kMaterialRef, f[names + 1].text);
+    give_property(im, row, kLoadRef, f[names + 2].text);
 
     set_current_column(kColumnName);
     finish_cell();
@@ -387,7 +426,7 @@ void pass2(Import& im, const std::string& keyword, std::string_view line) {
     if (keyword == "COMMENT")
         read_comment(line);
     else
-        read_point_line(line, from);
+        read_point_line(im, line, from);
     if (current_line() < kLineLimit) cursor_down();
 }
 
@@ -723,8 +762,8 @@ void read_element(Import& im, const ElementKeyword& e, std::string_view line) {
     if (n == 0) return;
     const Host host = find_host(head[0].text);
     if (host.line == 0) {
-        err_box("%s %s", msg_text(host.named ? kMsgSlotsFull : kMsgNoPoint),
-                tnf_trim(head[0].text).c_str());
+        im.problems.error("%s %s", msg_text(host.named ? kMsgSlotsFull : kMsgNoPoint),
+                          tnf_trim(head[0].text).c_str());
         db_free(n);
         return;
     }
@@ -752,7 +791,7 @@ void pass3(Import& im, const std::string& keyword, std::string_view line) {
     }
     for (std::string_view other : kOtherRecords)
         if (keyword == other) return;
-    err_box("%s %d: %s", msg_text(kMsgUnknown), im.line_number, std::string(line).c_str());
+    im.problems.error("%s %d: %s", msg_text(kMsgUnknown), im.line_number, std::string(line).c_str());
 }
 
 // ---- passes --------------------------------------------------------------
@@ -764,9 +803,12 @@ void run_pass(Import& im, int pass) {
     im.line_number = 0;
     std::rewind(im.file);
     const bool trace = debug_on(kPassSwitches[pass - 1]);
-    while (tnf_read_line(im.file, std::span<char>(im.buffer, kLineBufferSize))) {
+    bool cut = false;
+    while (tnf_read_line(im.file, std::span<char>(im.buffer, kLineBufferSize), &cut)) {
+        dos_check_break();  // a long file can be left with Ctrl-C
         ++im.line_number;
         const std::string_view line(im.buffer);
+        if (cut && pass == 1) im.problems.warning("%s %d", msg_text(kMsgLineCut), im.line_number);
         if (trace) note_box("TNF%d %s", pass, im.buffer);
         if (im.model_full) continue;
         const std::string keyword = tnf_keyword(line);
@@ -783,7 +825,9 @@ void tnf_import(std::string_view name) {
     wait_on();
     release_drawing();
     const std::string path = tnf_trim(name) + ".tnf";
-    Import im;
+    Import im(path);
+    // Only a regular file is read: a folder, a device or a pipe would give an
+    // empty model, an endless file or an open that never returns.
     bool not_regular = false;
     im.file = dos_open_regular(path, not_regular);
     if (!im.file) {
@@ -797,7 +841,6 @@ void tnf_import(std::string_view name) {
     im.buffer = static_cast<char*>(traced_malloc(kLineBufferSize, "tnfin", __LINE__));
     if (!im.buffer) {
         internal_error("tnfin", 80);
-        std::fclose(im.file);
         scr_pop();
         return;
     }
@@ -809,9 +852,8 @@ void tnf_import(std::string_view name) {
     run_pass(im, 3);
     wait_seconds(2);
     name_points();
+    im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
-    traced_free(im.buffer, "tnfin", __LINE__);
-    std::fclose(im.file);
     scr_pop();
 }
 

@@ -313,19 +313,20 @@ void write_line(Output& out, int line) {
 void tnf_export() {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));
     const std::string path = name + ".tnf";
-    FILE* file = dos_fopen(path, "wb");
-    if (!file) {
+    const WriteResult result = dos_write_beside(path, [&](FILE* file) {
+        status_line("%s%s.TNF", msg_text(kMsgExporting), name.c_str());
+        Output out{file, debug_on("sequence")};
+        write_header(out);
+        clear_marks();
+        const int count = line_count();
+        for (int line = 1; line <= count; ++line) write_line(out, line);
+        return std::ferror(file) == 0;
+    });
+    if (result == WriteResult::NotCreated) {
         err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
         return;
     }
-    status_line("%s%s.TNF", msg_text(kMsgExporting), name.c_str());
-    Output out{file, debug_on("sequence")};
-    write_header(out);
-    clear_marks();
-    const int count = line_count();
-    for (int line = 1; line <= count; ++line) write_line(out, line);
-    const bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    if (result != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
     wait_seconds(2);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <utility>
+
 #include <array>
 
 namespace ravo {
@@ -296,5 +298,61 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 void append_cp437(std::string& out, uint8_t code) { append_utf8(out, kCp437[code]); }
+
+namespace {
+
+// The character of the UTF-8 sequence at `at` and its length; length 0 when
+// no valid sequence of two or more bytes starts there.
+std::pair<char32_t, size_t> utf8_at(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    size_t length = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (at + length > text.size()) return {0, 0};
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not UTF-8.
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0, 0};
+    return {c, length};
+}
+
+}  // namespace
+
+std::string cp437_from_text(std::string_view line) {
+    constexpr size_t kTabWidth = 8;
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '\t') {
+            do out += ' ';
+            while (out.size() % kTabWidth != 0);
+            ++i;
+            continue;
+        }
+        const auto [c, length] = utf8_at(line, i);
+        if (length == 0) {
+            out += line[i++];
+            continue;
+        }
+        const int code = cp437_from_unicode(c);
+        out += code < 0 ? '?' : static_cast<char>(code);
+        i += length;
+    }
+    return out;
+}
 
 }  // namespace ravo

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ravo {
 
@@ -14,6 +15,12 @@ char32_t cp437_to_unicode(uint8_t code);
 int cp437_from_unicode(char32_t character);
 
 void append_utf8(std::string& out, char32_t character);
+
+// A line of a text file as code page 437 bytes: each valid UTF-8 sequence of
+// two to four bytes becomes the character of the code page, or "?" when it
+// has none; every other byte is taken as a code page byte already (files
+// written on the PC). Tabs are expanded to the next multiple of 8 columns.
+std::string cp437_from_text(std::string_view line);
 void append_cp437(std::string& out, uint8_t code);
 
 }  // namespace ravo

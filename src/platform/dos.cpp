@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 namespace ravo {
@@ -98,6 +97,9 @@ bool wildcard_match(std::string_view pat, std::string_view name) {
 long long parse_fixed_time(const char* text, bool& ok) {
     int y, mo, d, h, mi, s, hs = 0;
     ok = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs) >= 6;
+    // A setting outside the calendar is no fixed time: the clock stays real.
+    ok = ok && y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 &&
+         h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59 && hs >= 0 && hs <= 99;
     if (!ok) return 0;
     struct tm t {};
     t.tm_year = y - 1900;
@@ -123,8 +125,14 @@ long long now_hundredths() {
     return (centis + static_cast<long long>(local.tm_gmtoff) * 100) + c.advanced;
 }
 
+// Hundredths before 1970 are negative: seconds and the hundredths within a
+// second are taken rounding down, so the hundredths stay 0 to 99.
+long long whole_seconds(long long hundredths) {
+    return hundredths >= 0 ? hundredths / 100 : -((-hundredths + 99) / 100);
+}
+
 struct tm broken_down(long long hundredths) {
-    time_t secs = static_cast<time_t>(hundredths / 100);
+    time_t secs = static_cast<time_t>(whole_seconds(hundredths));
     struct tm t {};
     ::gmtime_r(&secs, &t);
     return t;
@@ -192,27 +200,86 @@ FILE* dos_open_regular(std::string_view name, bool& not_regular) {
     return f;
 }
 
-FILE* dos_create_beside(const std::string& target, std::string& temp) {
-    // A directory or device in the target's place could never be replaced.
+bool dos_is_regular_file(std::string_view name) {
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
-    }
-    for (int i = 0; i < 100; ++i) {
-        temp = target + ".new" + (i ? std::to_string(i) : "");
-        if (FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
-        if (errno != EEXIST) break;
-    }
-    return nullptr;
+    return ::stat(dos_resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool dos_replace_file(const std::string& temp, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-    return std::rename(temp.c_str(), target.c_str()) == 0;
+bool dos_read_only(std::string_view name) {
+    const std::string path = dos_resolve(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+BesideFile& BesideFile::operator=(BesideFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        file_ = std::exchange(other.file_, nullptr);
+        temp_ = std::move(other.temp_);
+        target_ = std::move(other.target_);
+    }
+    return *this;
+}
+
+bool BesideFile::open(std::string_view target_name) {
+    abandon();
+    target_ = dos_resolve(target_name);
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target_))) return false;
+
+    // A hidden name in the target's folder, so the rename stays on one file
+    // system and directory listings never show it.
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    temp_ = folder + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp_.data());
+    if (fd < 0) return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        return false;
+    }
+    return true;
+}
+
+WriteResult BesideFile::finish(bool whole, bool replace) {
+    if (!file_) return WriteResult::NotCreated;
+    whole = std::fflush(file_) == 0 && std::ferror(file_) == 0 && whole;
+    whole = ::fsync(::fileno(file_)) == 0 && whole;
+    whole = std::fclose(file_) == 0 && whole;
+    file_ = nullptr;
+    if (!whole) {
+        ::unlink(temp_.c_str());
+        return WriteResult::NotWritten;
+    }
+    const int moved = replace ? ::rename(temp_.c_str(), target_.c_str())
+                              : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
+                                            RENAME_NOREPLACE);
+    if (moved != 0) {
+        ::unlink(temp_.c_str());
+        return WriteResult::NotReplaced;
+    }
+    return WriteResult::Written;
+}
+
+void BesideFile::abandon() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temp_.c_str());
+}
+
+WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write) {
+    BesideFile file;
+    if (!file.open(target)) return WriteResult::NotCreated;
+    return file.finish(write(file.file()));
 }
 
 int dos_findfirst(std::string_view pattern, DosFind& find) {
@@ -267,7 +334,7 @@ DosDate dos_getdate() {
 DosTime dos_gettime() {
     long long h = now_hundredths();
     struct tm t = broken_down(h);
-    return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h % 100)};
+    return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h - whole_seconds(h) * 100)};
 }
 
 void dos_idle_tick() {
@@ -312,6 +379,9 @@ void dos_install_break() {
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
+    // A write past the file-size limit fails as on a full disk (and is
+    // reported) instead of ending the program with the terminal still raw.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void dos_raise_break() { g_break_pending = 1; }

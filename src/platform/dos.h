@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ravo {
@@ -32,13 +33,60 @@ FILE* dos_fopen(std::string_view name, const char* mode);
 // never waited on). `not_regular` tells that case from a missing file.
 FILE* dos_open_regular(std::string_view name, bool& not_regular);
 
-// A new file beside `target` under a name nobody uses, for a file that
-// takes the target's place only once it is complete; `temp` gets its name.
-// Nothing is created when something other than a regular file holds the
-// target's name.
-FILE* dos_create_beside(const std::string& target, std::string& temp);
-// The completed file takes the target's place (and its permissions).
-bool dos_replace_file(const std::string& temp, const std::string& target);
+// True for a name that resolves to a regular file (not a folder, a device or
+// a pipe): the only kind of file the readers of outside input open.
+bool dos_is_regular_file(std::string_view name);
+
+// True for an existing file that DOS would call read-only: the user may not
+// write it, or it has no write permission for anyone (which root honours
+// here as DOS honours the read-only attribute).
+bool dos_read_only(std::string_view name);
+
+// How writing a file whole ended.
+enum class WriteResult {
+    Written,      // the new contents are in place
+    NotCreated,   // the target is read-only or nothing can be created beside it
+    NotWritten,   // the writer failed or the data did not all reach the disk
+    NotReplaced,  // complete, but it could not take the old file's place
+};
+
+// Every file the program writes is written beside its target, under a
+// hidden name in the same folder, and renamed over the target (keeping the
+// old file's permissions) only once it is complete. Nothing is created when
+// the target is read-only or something other than a regular file holds its
+// name. Whatever the outcome, the temporary file is gone once the file is
+// finished or abandoned (or the object destroyed), so an error box shown
+// afterwards cannot strand one.
+class BesideFile {
+public:
+    BesideFile() = default;
+    BesideFile(const BesideFile&) = delete;
+    BesideFile& operator=(const BesideFile&) = delete;
+    BesideFile(BesideFile&& other) noexcept { *this = std::move(other); }
+    BesideFile& operator=(BesideFile&& other) noexcept;
+    ~BesideFile() { abandon(); }
+
+    // Creates the new file for `target`; false (and no file) when it cannot.
+    bool open(std::string_view target);
+    FILE* file() const { return file_; }
+    bool is_open() const { return file_ != nullptr; }
+    // Completes the file and, when `whole` and everything reached the disk,
+    // puts it in the target's place: Written, NotWritten or NotReplaced.
+    // Without `replace` an existing target is kept (NotReplaced): a file
+    // that must never overwrite another, such as a numbered screen print.
+    WriteResult finish(bool whole, bool replace = true);
+    // Drops the new file; the target stays as it was.
+    void abandon();
+
+private:
+    FILE* file_ = nullptr;
+    std::string temp_;
+    std::string target_;
+};
+
+// A whole file in one call: `write` fills the new file (returning false when
+// it fails), then it is finished as above.
+WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write);
 
 // Find first / next over the current directory. Names longer than 12
 // characters do not fit DOS's 13-byte name area and are never returned.
@@ -90,7 +138,8 @@ void dos_before_wait();
 // ---- Ctrl-Break -----------------------------------------------------------
 
 // SIGINT only sets a flag; the key reader and the wait loops check it and run
-// the emergency exit from ordinary code.
+// the emergency exit from ordinary code. SIGXFSZ is ignored, so a file-size
+// limit makes a write fail instead of ending the program.
 void dos_install_break();
 void dos_raise_break();
 void dos_clear_break();

@@ -1,11 +1,11 @@
 #include "platform/png_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "platform/dos.h"
 
 namespace ravo {
 namespace {
@@ -61,19 +61,10 @@ bool write_png(FILE* file, const PaletteImage& image) {
 }  // namespace
 
 bool png_write_palette(const std::string& path, const PaletteImage& image, bool replace) {
-    std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = write_png(file, image);
-    written = (std::fflush(file) == 0) && written;
-    written = (std::fclose(file) == 0) && written;
-    if (written) {
-        int moved = replace ? std::rename(temporary.c_str(), path.c_str())
-                            : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
-        if (moved == 0) return true;
-    }
-    std::remove(temporary.c_str());
-    return false;
+    BesideFile file;
+    if (!file.open(path)) return false;
+    const bool written = write_png(file.file(), image);
+    return file.finish(written, replace) == WriteResult::Written;
 }
 
 }  // namespace ravo

@@ -116,16 +116,23 @@ int printer_write(const char* data, size_t length) {
     return 0;
 }
 
-void printer_close() {
+int printer_close() {
     PrinterState& p = ps();
-    if (p.fd >= 0) ::close(p.fd);
+    int result = 0;
+    if (p.fd >= 0 && ::close(p.fd) != 0) result = -1;
     p.fd = -1;
     if (p.child > 0) {
-        while (::waitpid(p.child, nullptr, 0) < 0 && errno == EINTR) {
+        int status = 0;
+        while (::waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
         }
         ::sigaction(SIGPIPE, &p.old_sigpipe, nullptr);
+        if (WIFEXITED(status))
+            result = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result = 128 + WTERMSIG(status);
     }
     p.child = -1;
+    return result;
 }
 
 void printer_reset() { printer_close(); }

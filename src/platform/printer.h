@@ -21,8 +21,10 @@ bool printer_ready();
 // Writes the bytes: 0, or -1 when they could not all be written.
 int printer_write(const char* data, size_t length);
 
-// Closes the port and waits for a printer command to finish.
-void printer_close();
+// Closes the port and waits for a printer command to finish: 0 when all is
+// well, else how the command ended (its exit status, or 128 plus the signal
+// that ended it), or -1 when a printer file could not be closed.
+int printer_close();
 
 // Closes whatever is open (tests).
 void printer_reset();

@@ -46,6 +46,7 @@ constexpr uint16_t kMsgNotice = 12302;        // the title's three notice lines
 constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column headings
 constexpr uint16_t kMsgTitleLine = 16114;
 constexpr uint16_t kMsgHelpKey = 14144;
+constexpr uint16_t kMsgNameTooLong = 1262;
 
 constexpr int kExitInputEnded = 3;
 
@@ -76,19 +77,37 @@ void print_usage(FILE* out) {
     std::fprintf(out,
                  "usage: ravo [--help] [--version] [model] [-switch ...]\n"
                  "  model     the model database to load, without its .dbs extension\n"
-                 "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n");
+                 "            (at most 8 characters, after any folders)\n"
+                 "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n"
+                 "            (a word that begins with \"/\" is a switch too, unless it\n"
+                 "            holds a further \"/\": then it is the path of a model)\n"
+                 "  -h, --help     this text\n"
+                 "  --version      the product and its version\n"
+                 "\n"
+                 "The screen needs a terminal of at least 80 columns and 25 rows (80 x 24\n"
+                 "works with one row folded away).\n"
+                 "\n"
+                 "Environment:\n"
+                 "  RAVO_DISPLAY=terminal|headless  the screen, or scripted keys on standard input\n"
+                 "  RAVO_SCREEN=PREFIX   headless: write the screen to PREFIX.txt at each key wait\n"
+                 "  RAVO_TIME=\"YYYY-MM-DD HH:MM:SS.hh\"  fix the clock\n"
+                 "  RAVO_LPT1, RAVO_LPT2, RAVO_LPT3   a printer: a file, or \"|command\" (else lp)\n"
+                 "  COMSPEC, SHELL       the command interpreter of the System entry\n");
 }
+
+// "-h" asks for the usage as "--help" does; it is no switch of the program.
+bool asks_for_help(std::string_view word) { return word == "--help" || word == "-h"; }
 
 // The platform options ("--" words); returns the exit status when one of
 // them ends the program, -1 when start-up goes on.
 int platform_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
-        if (!word.starts_with("--")) continue;
-        if (word == "--help") {
+        if (asks_for_help(word)) {
             print_usage(stdout);
             return 0;
         }
+        if (!word.starts_with("--")) continue;
         if (word == "--version") {
             std::printf("ravo (%s) %s\n", std::string(kProductName).c_str(),
                         trimmed(kVersionText).c_str());
@@ -147,33 +166,16 @@ void close_files() {
     close_files();
     cur_set(0, 0);
 
-    // The sibling program takes over, named by the looked-up "kiln" path,
-    // with the model name as its one argument; a Linux build of it carries
-    // no ".exe".
-    const std::string sibling_dos = product_file("kiln.exe");
-    const std::string sibling = product_file("kiln");
+    // The sibling program takes over, with the model name as its one
+    // argument; a Linux build of it carries no ".exe". It is taken from the
+    // program directory only: a model folder from someone else must not be
+    // able to run a program of its own in its place.
+    const std::string sibling_dos = program_directory() + "kiln.exe";
+    const std::string sibling = program_directory() + "kiln";
     display_close();
     dos_exec_replace(sibling_dos, sibling, model_name());
     dos_exec_replace(sibling, sibling, model_name());
     sign_off(0);
-}
-
-// The command-line words from the second on: switches go to the switch
-// interpreter, any other word names the model.
-void command_line(int argc, char** argv) {
-    close_trace_stream();
-    put_u16(model().screen, scr::kLastColumn, kLastColumnDefault);
-    for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
-        if (word.starts_with("--")) continue;
-        if (word.starts_with("-") || word.starts_with("/")) {
-            apply_switch(argv[i]);
-            continue;
-        }
-        set_model_name(word);
-        std::string path(word);
-        set_base_name(getnam(path));
-    }
 }
 
 void title_text(int row, int column, std::string_view text) {
@@ -281,7 +283,36 @@ void start_up(int argc, char** argv) {
     if (!lib_open()) normal_exit();
 }
 
+// "-x" and DOS's "/x" are switches; an absolute path such as
+// "/srv/models/plant" holds a further "/" and names a model.
+bool is_switch(std::string_view word) {
+    if (word.starts_with("-")) return true;
+    return word.starts_with("/") && word.find('/', 1) == std::string_view::npos;
+}
+
 }  // namespace
+
+// The command-line words from the second on: switches go to the switch
+// interpreter, any other word names the model.
+void command_line(int argc, char** argv) {
+    close_trace_stream();
+    put_u16(model().screen, scr::kLastColumn, kLastColumnDefault);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word.starts_with("--") || asks_for_help(word)) continue;
+        if (is_switch(word)) {
+            apply_switch(argv[i]);
+            continue;
+        }
+        if (!model_name_fits(word)) {
+            err_box("%s: %s", msg_text(kMsgNameTooLong), argv[i]);
+            continue;
+        }
+        set_model_name(word);
+        std::string path(word);
+        set_base_name(getnam(path));
+    }
+}
 
 int ravo_main(int argc, char** argv) {
     if (int status = platform_options(argc, argv); status >= 0) return status;

@@ -15,6 +15,7 @@
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "core/message.h"
+#include "core/problems.h"
 #include "core/report.h"
 #include "core/settings.h"
 #include "core/compare.h"
@@ -24,8 +25,9 @@ namespace ravo {
 namespace {
 
 constexpr uint16_t kMsgBadSwitch = 12301;
+constexpr uint16_t kMsgLineCut = 12306;
 constexpr const char* kConfigFile = "flexaris.cnf";
-constexpr size_t kPieceLength = 127;  // a longer line is read in pieces of this size
+constexpr size_t kPieceLength = 127;  // characters of a line that count
 
 // Value texts of the global record: 8 characters and NUL.
 constexpr size_t kValueField = kValueWidth;
@@ -392,15 +394,19 @@ const char* skip_blanks(const char* text) {
     return text;
 }
 
-// Reads the next line, or the next kPieceLength characters of a longer one,
-// without its line end. False at the end of the file.
-bool read_piece(FILE* file, std::string& line) {
+// Reads the next line without its line end, at most kPieceLength characters
+// of it: the rest of a longer line is passed over, and `cut` says so. False
+// at the end of the file.
+bool read_line(FILE* file, std::string& line, bool& cut) {
     line.clear();
-    while (line.size() < kPieceLength) {
-        int c = std::getc(file);
-        if (c == EOF) return !line.empty();
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+    cut = false;
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(file)) {
+        if (line.size() < kPieceLength)
+            line.push_back(static_cast<char>(c));
+        else if (c != '\r')
+            cut = true;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();  // DOS line end
     return true;
@@ -416,8 +422,8 @@ void company_line(const char* text) {
 }
 
 // One line: a company-name line, or a switch word followed by a comment.
-// A NUL byte ends the line's text.
-void config_line(const std::string& line) {
+// A NUL byte ends the line's text. A refused switch names the file's line.
+void config_line(const std::string& line, int number, FileProblems& problems) {
     const char* text = line.c_str();
     if (std::strstr(text, "Company Name") || std::strstr(text, "COMPANY NAME")) {
         company_line(text);
@@ -425,16 +431,27 @@ void config_line(const std::string& line) {
     }
     text = skip_blanks(text);
     std::string word(text, std::strcspn(text, " ;"));
-    if (!word.empty()) apply_switch(word.c_str());
+    if (!word.empty() && interpret(word.c_str()) == Status::Refused)
+        problems.error("%s - %s (%s, line %d)", msg_text(kMsgBadSwitch), word.c_str(), kConfigFile,
+                       number);
 }
 
 }  // namespace
 
 void read_config() {
-    FILE* file = dos_fopen(product_file(kConfigFile), "r");
+    const std::string path = product_file(kConfigFile);
+    bool not_regular = false;
+    FILE* file = dos_open_regular(path, not_regular);
     if (!file) return;
+    // A file that is no configuration at all gives a few boxes and a count.
+    FileProblems problems(kConfigFile);
     std::string line;
-    while (read_piece(file, line)) config_line(line);
+    bool cut = false;
+    for (int number = 1; read_line(file, line, cut); ++number) {
+        if (cut) problems.warning("%s %d", msg_text(kMsgLineCut), number);
+        config_line(line, number, problems);
+    }
+    problems.finish();
     std::fclose(file);
 }
 

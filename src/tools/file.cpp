@@ -27,6 +27,7 @@ namespace {
 constexpr uint16_t kMsgSaveName = 11212;
 constexpr uint16_t kMsgOverwrite = 11213;
 constexpr uint16_t kMsgTooManyLines = 11214;
+constexpr uint16_t kMsgNameTooLong = 1262;
 
 struct FileState {
     std::function<void()> graphics_release;
@@ -121,6 +122,10 @@ int retrieve_model() {
     if (char* point = std::strchr(name, '.')) *point = '\0';
     const std::string base = trim_right(name);
     if (base.empty()) return 0;
+    if (!model_name_fits(base)) {
+        err_box("%s: %s", msg_text(kMsgNameTooLong), base.c_str());
+        return 0;
+    }
 
     wait_on();
     if (db_open(base) != 0) return 0;  // the error has been shown

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/printer.h"
 #include "platform/shell_exec.h"
@@ -32,6 +33,7 @@ constexpr uint16_t kMsgNotReady = 1201;
 constexpr uint16_t kMsgWriteFailed = 1202;
 constexpr uint16_t kMsgNoPrinter = 1203;
 constexpr uint16_t kMsgPrintOpen = 1204;
+constexpr uint16_t kMsgPrinterFailed = 1205;
 constexpr uint16_t kMsgSystem = 16500;
 constexpr uint16_t kMsgNoInterpreter = 16501;
 constexpr uint16_t kMsgViewOpen = 16502;
@@ -76,6 +78,13 @@ void read_lines(FILE* file, size_t max, const std::function<bool(std::string&)>&
             piece_sent = true;
         }
     }
+}
+
+// A report is a regular file: a pipe would block the open, a device could
+// never end.
+FILE* open_report(const std::string& name) {
+    bool not_regular = false;
+    return dos_open_regular(name, not_regular);
 }
 
 // The name chosen with the picker among the report files, "" when the user
@@ -132,6 +141,7 @@ bool load_report(FILE* file, ViewerText& text) {
             return false;
         }
         std::replace(line.begin(), line.end(), '\0', ' ');  // text ends at a NUL on screen
+        line = cp437_from_text(line);
         try {
             text.lines.push_back(line);
         } catch (const std::bad_alloc&) {
@@ -153,6 +163,7 @@ struct ViewerPosition {
 
 void draw_view(const ViewerText& text, const ViewerPosition& at) {
     const int last = static_cast<int>(text.lines.size()) - 1;
+    scr_clearrow(0);  // the picker's title has no place over the file
     for (int r = 0; r < kViewRows; ++r) {
         const int row = kViewTop + r;
         const int index = at.top + r;
@@ -213,7 +224,7 @@ void view_report(const ViewerText& text) {
 void edit_command() {
     const std::string name = pick_report();
     if (name.empty()) return;
-    FILE* file = dos_fopen(name, "rb");
+    FILE* file = open_report(name);
     if (!file) {
         err_box("%s : %s", msg_text(kMsgViewOpen), name.c_str());
         return;
@@ -255,8 +266,10 @@ bool printer_waits() {
 
 // Copies the file to the open printer line by line. A key typed meanwhile
 // is read before each line: Escape stops, any other key is kept for later.
-void copy_to_printer(FILE* file) {
-    read_lines(file, kPrintLineMax, [](std::string& line) {
+// False when a write failed.
+bool copy_to_printer(FILE* file) {
+    bool written = true;
+    read_lines(file, kPrintLineMax, [&](std::string& line) {
         if (key_typed_waiting()) {
             const int code = key_read_keyboard();
             if (code == key::Escape) return false;
@@ -264,12 +277,10 @@ void copy_to_printer(FILE* file) {
         }
         if (!printer_waits()) return false;
         line += '\n';
-        if (printer_write(line.data(), line.size()) != 0) {
-            err_box("%s", msg_text(kMsgWriteFailed));
-            return false;
-        }
-        return true;
+        written = printer_write(line.data(), line.size()) == 0;
+        return written;
     });
+    return written;
 }
 
 void print_command() {
@@ -278,7 +289,7 @@ void print_command() {
     scr_push();
     for (int row = 3; row <= 24; ++row) scr_clearrow(row);
     wgotoxy(kPrintRow, 0);
-    FILE* file = dos_fopen(name, "rb");
+    FILE* file = open_report(name);
     if (!file) {
         err_box("%s %s", msg_text(kMsgPrintOpen), name.c_str());
     } else if (printer_open(settings().printer) != 0) {
@@ -286,8 +297,14 @@ void print_command() {
         std::fclose(file);
     } else {
         scr_puts(kPrintRow, 0, msg_text(kMsgPrinting));
-        copy_to_printer(file);
-        printer_close();
+        const bool written = copy_to_printer(file);
+        // A print command that failed says more than the broken pipe it
+        // may have left behind.
+        const int ended = printer_close();
+        if (ended > 0)
+            err_box("%s %d", msg_text(kMsgPrinterFailed), ended);
+        else if (!written || ended < 0)
+            err_box("%s", msg_text(kMsgWriteFailed));
         std::fclose(file);
     }
     scr_pop();

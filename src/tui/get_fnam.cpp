@@ -71,7 +71,8 @@ int list_files(const FileFilter& filter, std::vector<MenuEntry>& items, NameArea
         return key::Escape;
     }
     while (status == 0) {
-        if (filter(find.name.c_str())) {
+        // Only regular files: a folder, device or pipe is nothing to read.
+        if (filter(find.name.c_str()) && dos_is_regular_file(find.name)) {
             std::array<char, kNameSize>& slot = names[items.size() - 1];
             std::snprintf(slot.data(), slot.size(), "%s", find.name.c_str());
             items.push_back(file_item(slot.data(), static_cast<int>(items.size())));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/dbm.h"
 #include "tui/keys.h"
 #include "core/message.h"
 #include "core/report.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr uint16_t kMsgNameHasBlankOrPoint = 1260;
 constexpr uint16_t kMsgNameEmpty = 1261;
+constexpr uint16_t kMsgNameTooLong = 1262;
 
 // Extensions the report-file viewer offers.
 constexpr const char* kReportExtensions[] = {
@@ -47,6 +49,7 @@ int check_model_name(Form& form) {
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.empty()) return refuse_name(kMsgNameEmpty);
     if (name.find_first_of(" .") != std::string::npos) return refuse_name(kMsgNameHasBlankOrPoint);
+    if (!model_name_fits(name)) return refuse_name(kMsgNameTooLong);
     return 0;
 }
 

@@ -73,24 +73,41 @@ run bad_switch "Esc Q" -nosuch
 expect_status 0
 expect_line_in err "ravo: error: $(msg 12301) - -nosuch"
 
-# Quit starts the sibling program in place of ravo, with the model name
-# blank-padded to 20 characters as its one argument (never through a shell).
-for dir in chain_named chain_unnamed; do
+# Quit starts the sibling program of the program directory in place of
+# ravo, with the model name blank-padded to 20 characters as its one
+# argument (never through a shell). A kiln in the current directory is
+# never run.
+installed=$work/installed
+mkdir -p "$installed"
+cp "$ravo" "$installed/ravo"
+for f in ravo.msg flexaris.cnf flexaris.lib flexaris.hlp flexaris.ndx; do
+    cp "$(dirname "$ravo")/$f" "$installed/"
+done
+printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$installed/kiln"
+chmod +x "$installed/kiln"
+for dir in chain_named chain_unnamed chain_none; do
     mkdir -p "$work/$dir"
-    printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >kiln.args\nexit 7\n' >"$work/$dir/kiln"
+    printf '#!/bin/sh\necho planted >planted.ran\n' >"$work/$dir/kiln"
     chmod +x "$work/$dir/kiln"
 done
-run chain_named "Q" 'pl;an $(t)'
+program=$installed/ravo run chain_named "Q" 'p;n $(t)'
 expect_status 7
 expect_file out ""
-expect_file kiln.args "1|pl;an \$(t)          |"
-run chain_unnamed "Q"
+expect_file kiln.args "1|p;n \$(t)            |"
+program=$installed/ravo run chain_unnamed "Q"
 expect_status 7
 expect_file kiln.args "1|                    |"
+[ -e "$work/chain_unnamed/planted.ran" ] && fail "the kiln of the current directory ran"
+# Without a sibling in the program directory the program signs off.
+run chain_none "Q"
+expect_status 0
+expect_file out "$sign_off"
+[ -e "$work/$cur/planted.ran" ] && fail "the kiln of the current directory ran"
 
 # A model named on the command line is opened when its .dbs file exists: the
 # opening stamps the file with the base name and the date. A name given with
-# its extension names another file, so nothing is opened.
+# its extension is longer than a model name and is refused, so nothing is
+# opened.
 for dir in model_named model_with_extension; do
     mkdir -p "$work/$dir"
     head -c 3840 /dev/zero >"$work/$dir/plant.dbs"  # an empty model: no data blocks
@@ -101,8 +118,9 @@ expect_status 0
     fail "base name not stamped: $(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs")"
 [ "$(dd if="$work/$cur/plant.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
     fail "date of opening not stamped"
-run model_with_extension "Q" plant.dbs
+run model_with_extension "Esc Q" plant.dbs
 expect_status 0
+expect_line_in err "ravo: error: $(msg 1262): plant.dbs"
 cmp -s "$work/$cur/plant.dbs" <(head -c 3840 /dev/zero) || fail "plant.dbs was opened"
 
 # Without the component library the program leaves straight after start-up.

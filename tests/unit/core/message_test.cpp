@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -182,6 +183,27 @@ TEST_F(MessageFile, GeneratedFileHoldsEverySourceText) {
     for (const auto& [number, text] : expected)
         EXPECT_EQ(msg_text(static_cast<uint16_t>(number)), text) << number;
     EXPECT_TRUE(boxes.empty());
+}
+
+// The texts the user reads spell "colour" one way. The menu item and help
+// topic "Color" keep the name they are known by.
+TEST_F(MessageFile, TextsSpellColourOneWay) {
+    std::vector<std::string> texts;
+    for (const auto& [number, text] : source_messages())
+        if (text != "Color") texts.push_back(std::to_string(number) + ": " + text);
+    std::ifstream help(std::filesystem::path(RAVO_SOURCE_DIR) / "data/help/flexaris.txt");
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("@@", 0) == 0) continue;  // topic names
+        // The Config page lists its items by name, the Color page says its own.
+        if (line.rfind("Color ", 0) == 0) line = line.substr(6);
+        if (line.rfind("COLOR - ", 0) == 0) line = line.substr(8);
+        texts.push_back("help: " + line);
+    }
+    for (const std::string& text : texts) {
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("color"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -82,6 +82,22 @@ TEST_F(WaitSeconds, KeepsCountingPastMidnight) {
     EXPECT_EQ(t.hundredths, 50);
 }
 
+// The time of day comes round again after 24 hours; a wait that long ends.
+TEST_F(WaitSeconds, WaitsOfADayOrMoreEnd) {
+    struct Case {
+        double seconds;
+        int day, hour;
+    };
+    for (Case c : {Case{86400, 5, 10}, Case{90000, 5, 11}}) {
+        SCOPED_TRACE(c.seconds);
+        start_clock_at("2026-03-04 10:00:00.00");
+        wait_seconds(c.seconds);
+        EXPECT_EQ(dos_getdate().day, c.day);
+        EXPECT_EQ(dos_gettime().hour, c.hour);
+        EXPECT_EQ(dos_gettime().minute, 0);
+    }
+}
+
 TEST_F(WaitSeconds, PresentsTheScreenAndHonoursCtrlBreak) {
     start_clock_at("2026-03-04 10:00:00.00");
     int presented = 0;

@@ -429,6 +429,16 @@ TEST_F(Damaged, RefusedWithAClearMessageAndTheModelKept) {
          damaged + "the support list runs in a loop"},
         {"kind list outside", [](auto& f) { put_i16(f.data(), 656, 500); },
          damaged + "the valve list refers to row 500 of 32"},
+        // What the listing and the exports rely on: lines hold lines and
+        // carry elements.
+        {"line on a support row", [](auto& f) { put_i16(f.data(), 1024 + 54 + 2, 4); },
+         damaged + "line 1 refers to row 4, which holds no line (kind 12)"},
+        {"line on a free row", [](auto& f) { put_i16(f.data(), 1024 + 54 + 2, 10); },
+         damaged + "line 1 refers to row 10, which holds no line (kind 127)"},
+        {"element is a material", [](auto& f) { put_i16(row_in(f, 2), 58, 5); },
+         damaged + "line 2 carries row 5, which holds no element"},
+        {"element outside", [](auto& f) { put_i16(row_in(f, 3), 62, 40); },
+         damaged + "line 3 carries row 40, which holds no element"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = good;
@@ -486,6 +496,63 @@ TEST_F(FailedSave, UnwritableFolderLeavesTheOldFileWhole) {
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(1050)) + " ro/plant.dbs"});
     EXPECT_EQ(file_bytes("ro/plant.dbs"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator{}), 1);
+}
+
+// A model without write permission opens for reading: the opening stamp
+// cannot be written, which is a warning, and the file stays as it was. The
+// superuser is held to the read-only mode as an ordinary user is.
+TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
+    build_model("plant");
+    db_save("plant", true);
+    std::filesystem::permissions("plant.dbs", std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+    const std::vector<uint8_t> old = file_bytes("plant.dbs");
+    for (uid_t user : {0u, 65534u}) {
+        SCOPED_TRACE(user);
+        if (geteuid() != 0 && user == 0) continue;
+        model_reset();
+        boxes.clear();
+        if (user != 0) {
+            ASSERT_EQ(seteuid(user), 0);
+        }
+        const int opened = db_open("plant");
+        db_save("plant", true);
+        if (user != 0) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(line_count(), 3);
+        EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
+                                     "Can't write global control record 0 1024 (disk full?)",
+                                     std::string(msg_text(1050)) + " plant.dbs"}));
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Warning);
+        EXPECT_EQ(file_bytes("plant.dbs"), old);
+    }
+}
+
+// The box of a failed save may be the last thing the program shows (it can
+// be ended while the box waits): the half-written file is gone by then.
+TEST_F(FailedSave, NoHalfWrittenFileWhileTheBoxIsUp) {
+    build_model("plant");
+    db_save("plant", true);
+    std::vector<std::string> at_box;
+    set_box_observer([&](const Box&) {
+        for (const auto& e : std::filesystem::directory_iterator(".")) at_box.push_back(e.path().filename());
+    });
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 3000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    db_save("plant", true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    set_box_observer({});
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(at_box, std::vector<std::string>{"plant.dbs"});
 }
 
 // A file size limit stands for a full disk; it binds every user.

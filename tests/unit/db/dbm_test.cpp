@@ -311,6 +311,21 @@ TEST_F(Names, BaseNameOfAPath) {
     }
 }
 
+// Names whose file would be another than the one named do not fit.
+TEST_F(Names, ModelNameFitsWithAtMostEightCharactersAfterItsFolders) {
+    struct Case {
+        const char* name;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"pumpstat", true},          {"pumpstation1", false},     {"plant   ", true},
+        {"", true},                  {"plant.dbs", false},        {"/srv/models/plant", true},
+        {"/srv/models/longmodel", false}, {"C:\\MODELS\\PLANT", true}, {"A:LONGMODEL", false},
+        {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(model_name_fits(c.name), c.fits) << c.name;
+}
+
 TEST_F(Names, DebugSwitchNotesTheName) {
     setdebug("getnam");
     std::string path = "x\\PLANT";

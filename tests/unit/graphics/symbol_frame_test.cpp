@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "graphics/plotsymb.h"
 #include "stroke_recorder.h"
@@ -210,12 +211,6 @@ TEST(Dimension, ArrowheadsPointOutwardAndReturnHome) {
     EXPECT_FLOAT_EQ(m.x, 7);
     EXPECT_FLOAT_EQ(m.y, 3 - 5.5f * 0.4f);
 }
-
-}  // namespace
-}  // namespace ravo
-
-namespace ravo {
-namespace {
 
 TEST(Dimension, TextsFromTheOffsetsOfTheSegment) {
     using Lines = std::vector<std::string>;

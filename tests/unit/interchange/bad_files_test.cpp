@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interchange/tnfin.h"
+#include "core/problems.h"
 #include "tnf_fixture.h"
 
 namespace ravo {
@@ -43,6 +44,7 @@ TEST_F(TnfBadFiles, NamesThatAreNoRegularFileAreNotOpened) {
     const Case cases[] = {
         {"a directory", [] { std::filesystem::create_directory("bad.tnf"); }},
         {"a FIFO", [] { ASSERT_EQ(mkfifo("bad.tnf", 0600), 0); }},
+        {"a device that never ends", [] { std::filesystem::create_symlink("/dev/zero", "bad.tnf"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +74,14 @@ TEST_F(TnfBadFiles, EachFaultGivesItsMessage) {
         {"undefined material", "FROM 1 0 0 0 * MX\n", BoxKind::Error, 15003, " MX"},
         {"undefined load set", "FROM 1 0 0 0 * * LX\n", BoxKind::Error, 15004, ""},
         {"element without its point", "FROM 1\nGUIDE 2\n", BoxKind::Error, 15006, " 2"},
+        // Faults the line editing engine would take for its own: reported
+        // as the file's, with the file and line.
+        {"unreadable bend radius", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 * 3 * Lonq\nTO 40 0 0 5\n",
+         BoxKind::Error, 15011, " Lonq (bad.tnf, line 3)"},
+        {"zero bend radius", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 * 3 * 0\nTO 40 0 0 5\n",
+         BoxKind::Error, 15011, " 0 (bad.tnf, line 3)"},
+        {"loop closed at a bend", "FROM 10 0 0 0\nTO 20 10 0 0\nTO 30 0 10 0\nTO 70 -10 0 0 Long\n"
+         "TO 10 0 -10 0\nTO 70 0 0 0\n", BoxKind::Error, 15012, " 70 (bad.tnf, line 6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,8 +99,48 @@ TEST_F(TnfBadFiles, OverlongLinesAndTokensAreCut) {
     EXPECT_EQ(row(1).point_name(), "77777");
     EXPECT_EQ(row(1).offset_text(0), "12345678");
     EXPECT_EQ(get_text(model().global, gcr::kTitles[0], gcr::kTitleWidth), std::string(40, 't'));
-    // The rest of the long TITLE line is a line of its own, reported as such.
-    EXPECT_EQ(count(BoxKind::Error, msg(15007) + " 3: tttt"), 1);
+    // The rest of the long TITLE line is left out, with one warning that
+    // gives the file's line number.
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{msg(15010) + " 2"});
+}
+
+// A binary file or one enormous line gives a handful of boxes, not one per
+// line or per piece of a line.
+TEST_F(TnfBadFiles, FloodsOfProblemsGiveAFewBoxesAndOneCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t boxes;
+    };
+    std::string binary;
+    std::mt19937 random(99);
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(random() & 0xFF);
+    const Case cases[] = {
+        {"1 MB title", "FROM 1\nTITLE " + std::string(1 << 20, 'x') + "\nTO 2 1\n", 1},
+        {"100 KB of binary bytes", binary, FileProblems::kShown + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        import(c.text);
+        EXPECT_EQ(boxes.boxes.size(), c.boxes);
+        EXPECT_EQ(count(BoxKind::Internal, ""), 0);
+        TearDown();
+    }
+}
+
+// Ctrl-C during a long import is seen while the file is read, not only
+// when the import has ended.
+TEST_F(TnfBadFiles, CtrlCStopsALongImport) {
+    struct BreakSeen {};
+    dos_set_break_handler([] { throw BreakSeen{}; });
+    write_file("long.tnf", "FROM 1\n" + repeated("COMMENT nothing to see\n", 50000));
+    setdebug("tnfpass1");  // a note for every line the first pass reads
+    dos_raise_break();
+    EXPECT_THROW(tnf_import("long"), BreakSeen);
+    EXPECT_LE(count(BoxKind::Note, "TNF1"), 1);
+    dos_set_break_handler(nullptr);
+    dos_clear_break();
 }
 
 TEST_F(TnfBadFiles, MoreThanSixTitlesKeepTheSixAndTheRecordAfterThem) {
@@ -142,10 +192,13 @@ TEST_F(TnfBadFiles, ThousandsOfElementsStopWhenTheModelIsFull) {
     recount();
     EXPECT_GT(get_i16(model().global, gcr::kSupportCount), 700);
 
-    // On one point, the fourth and every later element is refused.
+    // On one point, the fourth and every later element is refused: the
+    // first few refusals get a box, the others one closing count.
     SetUp();
     import("FROM 1\n" + repeated("WEIGHT 1 * 5\n", 3000));
-    EXPECT_EQ(count(BoxKind::Error, msg(15005)), 2997);
+    EXPECT_EQ(count(BoxKind::Error, msg(15005)), FileProblems::kShown);
+    EXPECT_EQ(count(BoxKind::Warning, ""), 1);
+    EXPECT_EQ(count(BoxKind::Warning, msg(1111) + " bad.tnf: " + std::to_string(2997 - FileProblems::kShown)), 1);
     recount();
     EXPECT_EQ(get_i16(model().global, gcr::kWeightCount), 3);
 }

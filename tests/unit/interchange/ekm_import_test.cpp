@@ -236,6 +236,25 @@ TEST_F(EkmImport, TracesListRecordsArcsEntitiesAndTexts) {
     EXPECT_EQ(lines, expected);
 }
 
+// Ctrl-C is seen while the records are read: with a break pending, the first
+// scan stops before it traces its first record.
+TEST_F(EkmImport, CtrlCStopsTheReadingOfRecords) {
+    struct BreakSeen {};
+    ASSERT_TRUE(open_trace_stream("trace.txt"));
+    EkmFile f;
+    for (int i = 0; i < 200; ++i) f.line({0, 0, 0}, {8, 0, 0}, 3);
+    dos_set_break_handler([] { throw BreakSeen{}; });
+    dos_raise_break();
+    EXPECT_THROW(import(f), BreakSeen);
+    dos_set_break_handler(nullptr);
+    dos_clear_break();
+    close_trace_stream();
+    std::FILE* in = std::fopen("trace.txt", "r");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::fgetc(in), EOF);
+    std::fclose(in);
+}
+
 // The point numbers against a plain search of the table from its start.
 TEST(EkmPointNumbering, GivesTheNumbersOfAPlainSearch) {
     std::vector<vec3> asked;

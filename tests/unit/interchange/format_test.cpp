@@ -118,19 +118,21 @@ TEST(TnfFreeText, TitleSkipsAllBlanksCommentStopsAtColumnEleven) {
 
 class TnfReadLine : public ::testing::Test {
 protected:
+    // The lines read, a line that was cut marked by a trailing "|".
     std::vector<std::string> lines_of(const std::string& bytes, size_t buffer_size = kTnfLineMax + 1) {
         FILE* f = std::tmpfile();
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
         std::vector<std::string> lines;
         std::vector<char> buffer(buffer_size);
-        while (tnf_read_line(f, buffer)) lines.emplace_back(buffer.data());
+        bool cut = false;
+        while (tnf_read_line(f, buffer, &cut)) lines.emplace_back(std::string(buffer.data()) + (cut ? "|" : ""));
         std::fclose(f);
         return lines;
     }
 };
 
-TEST_F(TnfReadLine, SplitsLinesAtLfOrCrLfAndLongLinesAfter253Characters) {
+TEST_F(TnfReadLine, SplitsLinesAtLfOrCrLfAndCutsLongLinesAfter253Characters) {
     const std::string full(253, 'a');
     struct Case {
         std::string bytes;
@@ -144,10 +146,12 @@ TEST_F(TnfReadLine, SplitsLinesAtLfOrCrLfAndLongLinesAfter253Characters) {
         // Exactly 253 characters: the line break still ends that line.
         {full + "\r\nnext\r\n", {full, "next"}},
         {full + "\nnext", {full, "next"}},
-        // Longer: the rest comes as the following line.
-        {full + "bcd\r\nnext\n", {full, "bcd", "next"}},
-        {full + "\rX\n", {full, "\rX"}},
-        {std::string(600, 'z') + "\n", {std::string(253, 'z'), std::string(253, 'z'), std::string(94, 'z')}},
+        // Longer: the line is cut and the rest passed over, so the next
+        // line read is the file's next line.
+        {full + "bcd\r\nnext\n", {full + "|", "next"}},
+        {full + "\rX\n", {full + "|"}},
+        {std::string(600, 'z') + "\nTO\n", {std::string(253, 'z') + "|", "TO"}},
+        {std::string(600, 'z'), {std::string(253, 'z') + "|"}},
         // A NUL byte ends the text of its line.
         {std::string("AB\0CD\nE\n", 8), {"AB", "E"}},
     };
@@ -160,7 +164,7 @@ TEST_F(TnfReadLine, SplitsLinesAtLfOrCrLfAndLongLinesAfter253Characters) {
 // A smaller buffer cuts the lines at its size, leaving room for the NUL;
 // one without room for a character reads nothing.
 TEST_F(TnfReadLine, ABufferSmallerThanALineCutsItAtItsSize) {
-    EXPECT_EQ(lines_of("abcdefgh\nij\n", 5), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+    EXPECT_EQ(lines_of("abcdefgh\nij\n", 5), (std::vector<std::string>{"abcd|", "ij"}));
     EXPECT_EQ(lines_of("abc\n", 1), (std::vector<std::string>{}));
     EXPECT_EQ(lines_of("abc\n", 0), (std::vector<std::string>{}));
 }

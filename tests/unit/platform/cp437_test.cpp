@@ -38,6 +38,30 @@ TEST(Cp437, Utf8Bytes) {
     EXPECT_EQ(s, "a\xc3\xa9\xe2\x95\x94");
 }
 
+// Lines of a text file for the screen: UTF-8 as the code page has it,
+// code-page bytes as they are, tabs to 8 columns.
+TEST(Cp437, TextLinesFromUtf8OrCodePageBytes) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9", "caf\x82"},                // é is code 130
+        {"\xE2\x94\x82x", "\xB3x"},               // box drawing │
+        {"\xE2\x82\xAC 5", "? 5"},                  // € is not in the code page
+        {"\xF0\x9F\x98\x80", "?"},                  // nor is an emoji
+        {"caf\x82", "caf\x82"},                     // a code-page file stays
+        {"\xC3", "\xC3"},                            // a cut sequence is bytes
+        {"\xC0\xAF", "\xC0\xAF"},                    // an overlong form is bytes
+        {"\xED\xA0\x80", "\xED\xA0\x80"},            // so is a surrogate
+        {"a\tb", "a       b"},
+        {"\t", "        "},
+        {"12345678\tx", "12345678        x"},
+        {"\xC3\xA9\tx", "\x82       x"},             // a character is one column
+    };
+    for (const Case& c : cases) EXPECT_EQ(cp437_from_text(c.text), c.shown) << c.text;
+}
+
 TEST(ScreenText, TwentyFiveLinesWithoutTrailingBlanks) {
     uint8_t page[kPageBytes];
     for (int i = 0; i < kPageBytes; i += 2) {

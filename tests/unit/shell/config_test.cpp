@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "core/settings.h"
+#include "core/problems.h"
 #include "shell/switches.h"
 #include "core/debug.h"
 #include "core/pathname.h"
@@ -413,7 +415,7 @@ TEST_F(Switches, ConfigFileAppliesItsLinesInOrder) {
                "-EGAX\n"
                "-CGA;no blank before the comment\n"
                "-VGA\r\n" +  // a DOS line end
-                   long_piece + "-font7 and the rest of a long line\n" +
+                   long_piece + "-font7 and the rest of a long line\n" +  // passed over
                    "-l_beg6\x00-EGAX\n"s +  // a NUL ends the line's text
                    "\x01\xfe\n"
                    "-dpath");  // the last line has no line end
@@ -423,11 +425,47 @@ TEST_F(Switches, ConfigFileAppliesItsLinesInOrder) {
     EXPECT_EQ(s.company_name, "Pipe Works of the North    ");
     EXPECT_EQ(s.adapter_device, 562);
     EXPECT_EQ(s.l_tot, 12);
-    EXPECT_EQ(s.font, 7);
+    EXPECT_EQ(s.font, Settings{}.font);
     EXPECT_EQ(s.l_beg, 6);
     EXPECT_TRUE(debug_on("path"));
     EXPECT_EQ(boxes_.texts(),
-              (std::vector<std::string>{refusal("-EGAX"), refusal("\x01\xfe")}));
+              (std::vector<std::string>{refusal("-EGAX") + " (flexaris.cnf, line 6)",
+                                        std::string(msg_text(12306)) + " 9",
+                                        refusal("\x01\xfe") + " (flexaris.cnf, line 11)"}));
+}
+
+// A file that is no configuration (binary bytes, one enormous line) gives a
+// few boxes and one count, not a box per line or per piece of a line.
+TEST_F(Switches, ConfigFileFloodsGiveAFewBoxesAndOneCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t boxes;
+    };
+    std::string binary;
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(random() & 0xFF);
+    const Case cases[] = {
+        {"1 MB line", "-printer2\n" + std::string(1 << 20, 'x') + "\n-printer3\n", 2},
+        {"100 KB of binary bytes", binary, FileProblems::kShown + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings_reset();
+        boxes_.clear();
+        write_file("flexaris.cnf", c.text);
+        read_config();
+        EXPECT_EQ(boxes_.boxes.size(), c.boxes);
+    }
+    // The 1 MB line is one refused switch and one cut line, and the lines
+    // around it still count.
+    write_file("flexaris.cnf", cases[0].text);
+    boxes_.clear();
+    read_config();
+    EXPECT_EQ(settings().printer, 3);
+    EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{
+                                  std::string(msg_text(12306)) + " 2",
+                                  refusal(std::string(127, 'x')) + " (flexaris.cnf, line 2)"}));
 }
 
 TEST_F(Switches, CompanyNameLines) {

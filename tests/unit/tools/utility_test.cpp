@@ -2,7 +2,9 @@
 // command standing in for the printer, and the command interpreter.
 
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/shell_exec.h"
@@ -69,6 +71,19 @@ TEST_F(UtilityTest, ViewerSkipsPageBreaksSplitsLongLinesAndBlanksNuls) {
     for (int r = 3; r <= 22; ++r) EXPECT_EQ(video_page()[r * 160], ' ') << r;
 }
 
+// A report written as UTF-8 shows its characters, tabs line up at every
+// eighth column, and the picker's title is gone from row 0.
+TEST_F(UtilityTest, ViewerShowsUtf8AsTheCodePageAndExpandsTabs) {
+    write_file("plant.rpt", "Pi\xC3\xA8\x63\x65\tTemp\t\xC2\xB0\x43\nCost\t\xE2\x82\xAC\tDOS \x82\n");
+    typed({key::Enter, key::Escape});
+    utility_menu(item('E'));
+    ASSERT_EQ(kb.snaps.size(), 2u);
+    const Snapshot& view = kb.snaps[1];
+    EXPECT_EQ(view.row(0), "");
+    EXPECT_EQ(view.row(2), "Pi\x8A" "ce   Temp    \xF8" "C");
+    EXPECT_EQ(view.row(3), "Cost    ?       DOS \x82");
+}
+
 TEST_F(UtilityTest, ViewerKeysThatChangeNothingBeep) {
     write_file("short.out", "one\ntwo\n");
     // Right: the lines are narrower than the screen; Up and PgUp at the top;
@@ -99,12 +114,17 @@ TEST_F(UtilityTest, ViewerShowsTheFirst2556LinesOfALongerFile) {
 }
 
 TEST_F(UtilityTest, ViewerReportsAFileThatCannotBeOpened) {
-    // No report file here: the picker goes straight to typing a name.
+    // No report file here: the picker goes straight to typing a name. A pipe
+    // or a device is no report either (either would never end).
     write_file("notes.txt", "");
-    typed_text("missing.rpt");
-    typed({key::Enter});
-    utility_menu(item('E'));
-    EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16502)) + " : missing.rpt"});
+    ASSERT_EQ(::mkfifo("pipe.rpt", 0600), 0);
+    for (const char* typed_name : {"missing.rpt", "pipe.rpt", "/dev/zero"}) {
+        boxes->clear();
+        typed_text(typed_name);
+        typed({key::Enter});
+        utility_menu(item('E'));
+        EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16502)) + " : " + typed_name});
+    }
 }
 
 TEST_F(UtilityTest, EscapeInThePickerEndsEditAndPrint) {
@@ -155,10 +175,15 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
     struct Case {
         const char* lpt1;
         uint16_t message;
+        std::string rest;
     };
     const Case cases[] = {
-        {"no-such-folder/out.txt", 1203},  // cannot be opened
-        {"/dev/full", 1202},               // a write fails
+        {"no-such-folder/out.txt", 1203, ""},  // cannot be opened
+        {"/dev/full", 1202, ""},               // a write fails
+        // The command starts but fails: how it ended is reported.
+        {"|false", 1205, " 1"},
+        {"|no-such-command-here", 1205, " 127"},
+        {"|kill -TERM $$", 1205, " 143"},
     };
     write_file("plant.rpt", "1\n2\n");
     for (const Case& c : cases) {
@@ -167,7 +192,7 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
         setenv("RAVO_LPT1", c.lpt1, 1);
         typed({key::Enter});
         utility_menu(item('P'));
-        EXPECT_EQ(boxes->texts(), std::vector<std::string>{msg_text(c.message)});
+        EXPECT_EQ(boxes->texts(), std::vector<std::string>{msg_text(c.message) + c.rest});
     }
 }
 
@@ -221,7 +246,8 @@ TEST_F(UtilityTest, SystemRunsTheInterpreterAndRestoresTheScreen) {
 }
 
 TEST_F(UtilityTest, SystemReportsAnInterpreterThatCannotStart) {
-    setenv("COMSPEC", "/no/such/shell", 1);
+    // A path inside the test's own empty folder, so nothing outside can make it exist.
+    setenv("COMSPEC", (std::filesystem::current_path() / "no-such-folder/shell").c_str(), 1);
     utility_menu(item('S'));
     EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(16501)) + ", error=2"});
 }

@@ -135,6 +135,24 @@ TEST_F(BoxesTest, ObserverSeesEveryBox) {
     EXPECT_EQ(seen, std::vector<std::string>{"ravo: warning: 3 rows"});
 }
 
+// A line of a user's file in a box must not reach a terminal as control
+// sequences: control characters are escaped, code-page characters UTF-8.
+TEST_F(BoxesTest, StandardErrorLinesEscapeControlCharacters) {
+    struct Case {
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"plain text", "ravo: error: plain text"},
+        {"TO \x1b]0;owned\x07 1", "ravo: error: TO \\x1B]0;owned\\x07 1"},
+        {"\x1b[2J\r\n\t", "ravo: error: \\x1B[2J\\x0D\\x0A\\x09"},
+        {"del\x7f", "ravo: error: del\\x7F"},
+        {"caf\x82 \xb3", "ravo: error: caf\xC3\xA9 \xE2\x94\x82"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(box_line(Box{BoxKind::Error, c.text, {}, 0}), c.line) << c.text;
+}
+
 TEST_F(BoxesTest, WaitIndicatorAndStatusLine) {
     wait_on();
     EXPECT_EQ(text_at(0, 74, 6), " Wait ");

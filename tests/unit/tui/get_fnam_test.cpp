@@ -1,6 +1,9 @@
 // The file-name picker over a scratch folder, driven by pushed keys.
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,17 @@ TEST_F(PickerTest, OffersTheAcceptedNamesAndReturnsTheChosenOne) {
     EXPECT_EQ(row_text(kMenuRow), std::string("a1.dbs  a2.dbs  b1.dbs  ") + msg_text(11601));
     EXPECT_EQ(attr_at(kMenuRow, 8), screen_layout().menu_highlight);  // a2.dbs
     EXPECT_TRUE(boxes.empty());
+}
+
+// Folders, devices and pipes with an accepted name are not offered.
+TEST_F(PickerTest, OnlyRegularFilesAreOffered) {
+    touch("b.tnf");
+    std::filesystem::create_directory("a.tnf");
+    std::filesystem::create_symlink("/dev/zero", "c.tnf");
+    ASSERT_EQ(::mkfifo("d.tnf", 0600), 0);
+    push_keys({key::Escape});
+    EXPECT_EQ(get_fnam(name, filter_tnf), key::Escape);
+    EXPECT_EQ(row_text(kMenuRow), std::string("b.tnf  ") + msg_text(11601));
 }
 
 TEST_F(PickerTest, AFileItemHasAnEmptyHelpTopic) {
