@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -161,15 +160,11 @@ bool CadScript::open(std::string_view model_name) {
     if (is_open()) close();
     const size_t end = model_name.find_last_not_of(' ');
     path_ = std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".scr";
-    target_ = dos_resolve(path_);
-    // A folder of the script's name could never be replaced by the script.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(target_, ec)) file_ = dos_create_beside(target_, temp_);
-    if (!file_) {
+    if (!file_.open(path_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;
     }
-    out_ = debug_on("dumpscr") ? stderr : file_;
+    out_ = debug_on("dumpscr") ? stderr : file_.file();
     raw_points_ = debug_on("cadsymb");
     write_failed_ = false;
     buffer_.clear();
@@ -182,19 +177,16 @@ bool CadScript::open(std::string_view model_name) {
 }
 
 void CadScript::close() {
-    if (!file_) return;
+    if (!is_open()) return;
     write("LAYER Set 0\n\n");
     write("BLIPMODE On\n");
     write("UNDO All\n");
     output_remove(this);
     flush();
     if (out_ == stderr) std::fflush(stderr);
-    bool written = !write_failed_ && std::ferror(file_) == 0;
-    if (std::fclose(file_) != 0) written = false;
-    file_ = out_ = nullptr;
-    if (written && dos_replace_file(temp_, target_)) return;
-    std::remove(temp_.c_str());
-    err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+    out_ = nullptr;
+    if (file_.finish(!write_failed_) != WriteResult::Written)
+        err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
 }
 
 // The script's commands are written through one small formatter that knows
@@ -255,7 +247,7 @@ void CadScript::set_view(const ViewFit& fit) {
 }
 
 void CadScript::layer(int category, int colour, bool shown) {
-    if (!file_) return;
+    if (!is_open()) return;
     const std::string_view name = cad_layer_name(category);
     if (name.empty()) return;
     const int n = static_cast<int>(name.size());
@@ -362,7 +354,7 @@ void CadScript::insert_symbol(const SymbolPlacement& symbol) {
 // (b, the frame's u axis); a block whose pipe side lies the other way round
 // is mirrored.
 void CadScript::insert(int category, int sub_type, const SymbolFrame& frame) {
-    if (!file_) return;
+    if (!is_open()) return;
     const std::string_view block = cad_block_name(category, sub_type);
     if (block.empty()) return;
     vec2 a{static_cast<float>(frame.v.x / sx_), static_cast<float>(frame.v.y / sy_)};

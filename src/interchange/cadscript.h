@@ -13,6 +13,7 @@
 
 #include "graphics/output.h"
 #include "interchange/interchange.h"
+#include "platform/dos.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -40,7 +41,7 @@ public:
     // outputs and writes the header. On failure shows the error box and
     // stays inactive; returns whether the script is open.
     bool open(std::string_view model_name) override;
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.is_open(); }
     // The closing commands; the finished script takes its name and the
     // output leaves the active set.
     void close() override;
@@ -88,11 +89,10 @@ private:
     void line_from_pen(vec2 to);
     void insert(int category, int sub_type, const SymbolFrame& frame);
 
-    FILE* file_ = nullptr;    // the file being written, beside its target
+    BesideFile file_;         // the script, written beside its name
     FILE* out_ = nullptr;     // where the commands go: the file, or standard error
     std::string buffer_;      // commands not yet handed to out_
     std::string path_;        // the name the user sees (model name + ".scr")
-    std::string target_, temp_;
     bool write_failed_ = false;
     bool raw_points_ = false;  // "cadsymb": view points written unchanged
 

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,11 +422,14 @@ TEST_F(CadScriptTest, ScriptTakesItsNameOnlyWhenClosed) {
 
 TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
     fs::create_directory(folder / "FOLDER.scr");
+    std::ofstream(folder / "KEPT.scr", std::ios::binary) << "read-only script";
+    fs::permissions(folder / "KEPT.scr", fs::perms::owner_read | fs::perms::group_read);
     struct Case {
         const char* name;
         const char* path;
     };
-    const Case cases[] = {{"nowhere/PUMP", "nowhere/PUMP.scr"}, {"FOLDER", "FOLDER.scr"}};
+    const Case cases[] = {
+        {"nowhere/PUMP", "nowhere/PUMP.scr"}, {"FOLDER", "FOLDER.scr"}, {"KEPT", "KEPT.scr"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
@@ -441,7 +445,9 @@ TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.path()))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"FOLDER.scr"});
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"FOLDER.scr", "KEPT.scr"}));
+        EXPECT_EQ(read_file(folder / "KEPT.scr"), "read-only script");
     }
 }
 
