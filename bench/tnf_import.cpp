@@ -19,6 +19,7 @@ using bench::largest_file;
 using bench::quiet_setup;
 using bench::Scratch;
 
+// Goals: 50 ms for the model in listing order, 100 ms out of order.
 void BM_ImportLargest(benchmark::State& state) {
     Scratch scratch;
     quiet_setup();

@@ -16,8 +16,10 @@
 #include "graphics/plot.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
+#include "interchange/dxf.h"
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
+#include "interchange/gltf.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
 #include "tui/get_fnam.h"
@@ -102,7 +104,7 @@ void export_drawing(ExportFile& file) {
 
 void export_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 'A' && letter != 'S' && letter != 'N') {
+    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L') {
         internal_error("interchange", kErrExportLetter);
         return;
     }
@@ -113,6 +115,10 @@ void export_command(char letter) {
     }
     if (letter == 'N')
         tnf_export();
+    else if (letter == 'D')
+        dxf_export();
+    else if (letter == 'L')
+        gltf_export();
     else if (letter == 'S')
         export_drawing(ekm_output());
     else

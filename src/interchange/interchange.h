@@ -15,8 +15,8 @@ namespace ravo {
 constexpr uint16_t kMsgNotRegularFile = 14148;
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
-// script), S (EKM file) or N (neutral file). A model without a point line is
-// refused with a note.
+// script), S (EKM file), N (neutral file), D (DXF drawing) or L (glTF
+// model). A model without a point line is refused with a note.
 void export_command(char letter);
 
 // A file the Export command writes while it draws the model: opened before

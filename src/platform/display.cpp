@@ -49,12 +49,21 @@ Frame current_frame() {
     return Frame{video_page(), video_cursor_row(), video_cursor_column(), kit_graphics_shown()};
 }
 
-bool want_headless() {
-    if (const char* choice = std::getenv("RAVO_DISPLAY")) {
-        if (std::strcmp(choice, "headless") == 0) return true;
-        if (std::strcmp(choice, "terminal") == 0) return false;
-    }
-    return !(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
+}  // namespace
+
+DisplayChoice display_choice(const char* setting, bool input_is_terminal, const char* term) {
+    bool terminal = input_is_terminal;
+    if (setting && std::strcmp(setting, "headless") == 0) return DisplayChoice::Headless;
+    if (setting && std::strcmp(setting, "terminal") == 0) terminal = true;
+    if (!terminal) return setting ? DisplayChoice::Headless : DisplayChoice::HeadlessByInput;
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) return DisplayChoice::NoScreen;
+    return DisplayChoice::Terminal;
+}
+
+namespace {
+
+DisplayChoice choice_from_environment() {
+    return display_choice(std::getenv("RAVO_DISPLAY"), ::isatty(STDIN_FILENO), std::getenv("TERM"));
 }
 
 }  // namespace
@@ -77,10 +86,20 @@ void display_open_backend(std::unique_ptr<DisplayBackend> backend, bool headless
 
 void display_open() {
     if (display_is_open()) return;
-    if (want_headless())
-        display_open_backend(make_headless_backend(stdin), true);
-    else
-        display_open_backend(make_terminal_backend(), false);
+    switch (choice_from_environment()) {
+    case DisplayChoice::Terminal: display_open_backend(make_terminal_backend(), false); return;
+    case DisplayChoice::HeadlessByInput:
+        std::fputs("ravo: standard input is not a terminal: running without a screen, "
+                   "reading key codes from standard input\n",
+                   stderr);
+        [[fallthrough]];
+    case DisplayChoice::Headless: display_open_backend(make_headless_backend(stdin), true); return;
+    case DisplayChoice::NoScreen:
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "\nTERMINAL ERROR: The terminal cannot show the screen (TERM %s%s)\n",
+                     term && *term ? "is " : "is not set", term ? term : "");
+        std::exit(1);
+    }
 }
 
 void display_close() {
@@ -194,7 +213,7 @@ void display_wait_input() {
 }
 
 void display_release_terminal() {
-    if (display().backend) display().backend->release();
+    if (display().backend) display().backend->release(current_frame());
 }
 
 void display_retake_terminal() {

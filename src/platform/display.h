@@ -1,7 +1,6 @@
 // The display: shows the active page and reads raw input. Two backends: a
 // terminal (xterm-compatible) and a headless one for tests and unattended
-// runs, chosen by RAVO_DISPLAY=terminal|headless; without it the terminal
-// when standard input and output are terminals, headless otherwise.
+// runs (display_choice says which).
 //
 // The page is presented when the program is about to wait (a key read, a
 // clock wait, a pause) and, while it works, at most about 30 times a second
@@ -13,6 +12,17 @@
 
 namespace ravo {
 
+// How the display is chosen from RAVO_DISPLAY (`setting`, may be null),
+// whether standard input is a terminal, and TERM: the terminal when asked
+// for or when the keys come from a terminal (the screen then goes to the
+// controlling terminal, wherever standard output goes); headless when asked
+// for, or because the input is not a terminal, which the program then says
+// on standard error; no screen at all when TERM is unset or "dumb".
+enum class DisplayChoice { Terminal, Headless, HeadlessByInput, NoScreen };
+DisplayChoice display_choice(const char* setting, bool input_is_terminal, const char* term);
+
+// Opens the display as chosen; a terminal that cannot show the screen ends
+// the program with the terminal error (status 1).
 void display_open();
 // Restores the terminal; safe to call more than once.
 void display_close();
@@ -73,6 +83,9 @@ struct PointerState {
     int y = 0;
     int buttons = 0;
     bool known = false;  // the pointer has reported at least once
+    // The text cell under the pointer (from 0), -1 while it is not known.
+    int row = -1;
+    int column = -1;
     // While the graphics page is shown: the page pixel under the pointer
     // (bottom-left origin), when the display knows it.
     bool on_page = false;

@@ -44,8 +44,9 @@ public:
     virtual void beep() {}
     virtual bool pointer_start() { return false; }
     virtual void pointer_stop() {}
-    // Hand the terminal to a child process and take it back.
-    virtual void release() {}
+    // Hand the terminal to a child process, showing the frame's text, and
+    // take it back.
+    virtual void release(const Frame&) {}
     virtual void retake() {}
     virtual void close() {}
 };

@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/keycodes.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/term_graphics.h"
@@ -263,45 +265,45 @@ struct KeySequence {
 
 // xterm, VT220, rxvt and Linux console sequences of the PC's extended keys.
 constexpr KeySequence kKeySequences[] = {
-    {"OP", 315},    // F1
-    {"OQ", 316},    // F2
-    {"OR", 317},    // F3
-    {"OS", 318},    // F4
-    {"[11~", 315},  // F1
-    {"[12~", 316},  // F2
-    {"[13~", 317},  // F3
-    {"[14~", 318},  // F4
-    {"[15~", 319},  // F5
-    {"[17~", 320},  // F6
-    {"[18~", 321},  // F7
-    {"[19~", 322},  // F8
-    {"[20~", 323},  // F9
-    {"[21~", 324},  // F10
-    {"[[A", 315},   // F1, Linux console
-    {"[[B", 316},   // F2, Linux console
-    {"[[C", 317},   // F3, Linux console
-    {"[[D", 318},   // F4, Linux console
-    {"[[E", 319},   // F5, Linux console
-    {"[A", 328},    // Up
-    {"[B", 336},    // Down
-    {"[C", 333},    // Right
-    {"[D", 331},    // Left
-    {"OA", 328},    // Up, application cursor keys
-    {"OB", 336},    // Down, application cursor keys
-    {"OC", 333},    // Right, application cursor keys
-    {"OD", 331},    // Left, application cursor keys
-    {"[H", 327},    // Home
-    {"[F", 335},    // End
-    {"OH", 327},    // Home, application mode
-    {"OF", 335},    // End, application mode
-    {"[1~", 327},   // Home
-    {"[7~", 327},   // Home, rxvt
-    {"[4~", 335},   // End
-    {"[8~", 335},   // End, rxvt
-    {"[5~", 329},   // PgUp
-    {"[6~", 337},   // PgDn
-    {"[2~", 338},   // Ins
-    {"[3~", 339},   // Del
+    {"OP", key::F1},
+    {"OQ", key::F2},
+    {"OR", key::F3},
+    {"OS", key::F4},
+    {"[11~", key::F1},
+    {"[12~", key::F2},
+    {"[13~", key::F3},
+    {"[14~", key::F4},
+    {"[15~", key::F5},
+    {"[17~", key::F6},
+    {"[18~", key::F7},
+    {"[19~", key::F8},
+    {"[20~", key::F9},
+    {"[21~", key::F10},
+    {"[[A", key::F1},  // Linux console
+    {"[[B", key::F2},  // Linux console
+    {"[[C", key::F3},  // Linux console
+    {"[[D", key::F4},  // Linux console
+    {"[[E", key::F5},  // Linux console
+    {"[A", key::Up},
+    {"[B", key::Down},
+    {"[C", key::Right},
+    {"[D", key::Left},
+    {"OA", key::Up},  // application cursor keys
+    {"OB", key::Down},  // application cursor keys
+    {"OC", key::Right},  // application cursor keys
+    {"OD", key::Left},  // application cursor keys
+    {"[H", key::Home},
+    {"[F", key::End},
+    {"OH", key::Home},  // application mode
+    {"OF", key::End},  // application mode
+    {"[1~", key::Home},
+    {"[7~", key::Home},  // rxvt
+    {"[4~", key::End},
+    {"[8~", key::End},  // rxvt
+    {"[5~", key::PgUp},
+    {"[6~", key::PgDn},
+    {"[2~", key::Ins},
+    {"[3~", key::Del},
 };
 
 int lookup_sequence(std::string_view sequence) {
@@ -390,7 +392,7 @@ size_t decode_escape(std::string_view bytes, bool complete, TermEvent& event) {
     if (bytes.size() == 1) {
         if (!complete) return 0;
         event.kind = TermEvent::Kind::Key;
-        event.key = 27;
+        event.key = key::Escape;
         return 1;
     }
     if (bytes[1] == '[') return decode_csi(bytes, complete, event);
@@ -404,7 +406,7 @@ size_t decode_escape(std::string_view bytes, bool complete, TermEvent& event) {
     }
     // ESC before anything else is a lone Escape; what follows is read next.
     event.kind = TermEvent::Kind::Key;
-    event.key = 27;
+    event.key = key::Escape;
     return 1;
 }
 
@@ -468,11 +470,11 @@ TermOutput term_output_from_environment() {
 }
 
 void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int cursor_column,
-                const TermOutput& terminal, std::string& out) {
+                const TermOutput& terminal, std::string& out, int rows) {
     if (!shown.valid) clear_page(shown, page, terminal.colour, out);
     int row_at = shown.cursor_row;
     int col_at = shown.cursor_column;
-    for (int row = 0; row < kScreenRows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < kScreenCols; ++col) {
             const int i = cell(row, col);
             if (cell_shown(shown, page, i)) continue;
@@ -497,7 +499,7 @@ void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int curso
             col_at = col + 1 < kScreenCols ? col + 1 : -1;  // the last column leaves it unknown
         }
     }
-    const int visible = cursor_on_page(cursor_row, cursor_column) ? 1 : 0;
+    const int visible = cursor_on_page(cursor_row, cursor_column) && cursor_row < rows ? 1 : 0;
     if (visible && (row_at != cursor_row || col_at != cursor_column)) {
         append_move(out, shown, page, row_at, col_at, cursor_row, cursor_column);
         row_at = cursor_row;
@@ -507,6 +509,104 @@ void term_frame(TermShown& shown, const uint8_t* page, int cursor_row, int curso
     shown.cursor_visible = visible;
     shown.cursor_row = row_at;
     shown.cursor_column = col_at;
+}
+
+namespace {
+
+bool rows_equal(const uint8_t* page, int a, int b) {
+    return std::memcmp(page + cell(a, 0), page + cell(b, 0), kScreenCols * 2) == 0;
+}
+
+// Runs of equal cells (character and attribute) along the row.
+int row_runs(const uint8_t* page, int row) {
+    int runs = 1;
+    for (int col = 1; col < kScreenCols; ++col) {
+        const int i = cell(row, col);
+        if (page[i] != page[i - 2] || page[i + 1] != page[i - 1]) ++runs;
+    }
+    return runs;
+}
+
+// The rows every screen uses the same way: the title and the Wait
+// indicator, the descriptions, the menu bar or status line, and the key bar
+// or message line. One of them goes only when it holds nothing.
+bool row_has_fixed_use(int row) { return row <= 2 || row == kScreenRows - 1; }
+constexpr int kFixedUseCost = 1000;  // more runs than any row can have
+
+// What folding the row away would lose: nothing (0) for a row repeated by a
+// neighbour or made of one cell, else its runs of equal cells.
+int fold_cost(const uint8_t* page, int row) {
+    if (row > 0 && rows_equal(page, row, row - 1)) return 0;
+    if (row + 1 < kScreenRows && rows_equal(page, row, row + 1)) return 0;
+    const int runs = row_runs(page, row);
+    if (runs == 1) return 0;
+    return row_has_fixed_use(row) ? runs + kFixedUseCost : runs;
+}
+
+constexpr int kPreferredFold = 23;  // the border under the listing
+
+}  // namespace
+
+int term_fold_row(const uint8_t* page, int cursor_row) {
+    int best = -1, best_cost = 0;
+    auto consider = [&](int row) {
+        if (row < 0 || row >= kScreenRows || row == cursor_row) return;
+        const int cost = fold_cost(page, row);
+        if (best < 0 || cost < best_cost) {
+            best = row;
+            best_cost = cost;
+        }
+    };
+    consider(kPreferredFold);
+    for (int distance = 1; distance < kScreenRows; ++distance) {
+        consider(kPreferredFold - distance);
+        consider(kPreferredFold + distance);
+    }
+    return best;
+}
+
+void term_fold(const uint8_t* page, int fold, uint8_t* folded, int& cursor_row) {
+    const size_t row_bytes = kScreenCols * 2;
+    std::memcpy(folded, page, static_cast<size_t>(fold) * row_bytes);
+    std::memcpy(folded + cell(fold, 0), page + cell(fold + 1, 0),
+                static_cast<size_t>(kScreenRows - 1 - fold) * row_bytes);
+    for (int col = 0; col < kScreenCols; ++col) {
+        folded[cell(kScreenRows - 1, col)] = ' ';
+        folded[cell(kScreenRows - 1, col) + 1] = 0x07;
+    }
+    if (cursor_row > fold && cursor_row < kScreenRows) --cursor_row;
+}
+
+int term_unfold_row(int terminal_row, int fold) {
+    return fold >= 0 && terminal_row >= fold ? terminal_row + 1 : terminal_row;
+}
+
+std::string term_grow_request(int columns, int rows) {
+    if (columns >= kScreenCols && rows >= kScreenRows) return "";
+    std::string out = "\x1b[8;";
+    append_number(out, std::max(rows, kScreenRows));
+    out += ';';
+    append_number(out, std::max(columns, kScreenCols));
+    out += 't';
+    return out;
+}
+
+std::string term_plain_page(const uint8_t* page) {
+    int last = kScreenRows - 1;
+    auto blank_row = [page](int row) {
+        for (int col = 0; col < kScreenCols; ++col)
+            if (!is_blank(page[cell(row, col)])) return false;
+        return true;
+    };
+    while (last >= 0 && blank_row(last)) --last;
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    for (int row = 0; row <= last; ++row) {
+        int end = kScreenCols;
+        while (end > 0 && is_blank(page[cell(row, end - 1)])) --end;
+        for (int col = 0; col < end; ++col) append_cp437(out, is_blank(page[cell(row, col)]) ? ' ' : page[cell(row, col)]);
+        out += "\r\n";
+    }
+    return out;
 }
 
 size_t term_decode(std::string_view bytes, bool complete, TermEvent& event) {
@@ -530,6 +630,8 @@ void term_pointer_apply(PointerState& pointer, const TermEvent& report) {
     int row = std::clamp(report.row - 1, 0, kScreenRows - 1);
     pointer.x = column * kPointerUnitsPerColumn;
     pointer.y = (kScreenRows - 1 - row) * kPointerUnitsPerRow;
+    pointer.row = row;
+    pointer.column = column;
     pointer.known = true;
     const bool motion = report.button & 32;
     const bool wheel = report.button & 64;
@@ -546,27 +648,32 @@ void term_pointer_apply(PointerState& pointer, const TermEvent& report) {
 
 namespace {
 
-// The state signal handlers reach: they restore the terminal on a fatal
-// signal and around a suspension, and note resizes and resumptions.
+// The state signal handlers reach: they restore the terminal on a signal
+// that ends the program and around a suspension, and note resizes and
+// resumptions for the program's own loop.
 struct TermSignals {
     volatile sig_atomic_t taken = 0;    // raw mode and alternate screen on
     volatile sig_atomic_t mouse = 0;    // mouse reports on
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
+    int fd = -1;                        // the terminal, read and written
     struct termios saved {};
     struct termios raw {};
 };
 TermSignals g_term;
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
 constexpr int kEscapeTimeoutMs = 100;
 constexpr int kCapsTimeoutMs = 300;  // a terminal that does not answer the query
-constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// Every signal whose default action ends the program (SIGINT is the
+// program's Ctrl-Break); the real-time signals are added at run time.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,
+                                  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,   SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 void write_all(const char* data, size_t size) {
     while (size > 0) {
-        ssize_t n = ::write(kOut, data, size);
+        ssize_t n = ::write(g_term.fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         data += n;
@@ -575,30 +682,44 @@ void write_all(const char* data, size_t size) {
 }
 void write_text(const char* text) { write_all(text, std::strlen(text)); }
 
+// A signal that interrupts the change (the shell's SIGCONT after a SIGTTOU
+// stop) does not leave the terminal in the old modes.
+void set_modes(const struct termios& modes) {
+    while (::tcsetattr(g_term.fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+    }
+}
+
 // Both are safe to call from a signal handler.
 void give_terminal() {
     if (!g_term.taken) return;
     write_text(kTermLeave);
-    ::tcsetattr(kIn, TCSANOW, &g_term.saved);
+    set_modes(g_term.saved);
     g_term.taken = 0;
 }
 void take_terminal() {
     if (g_term.taken) return;
-    ::tcsetattr(kIn, TCSANOW, &g_term.raw);
+    set_modes(g_term.raw);
     write_text(kTermEnter);
     if (g_term.mouse) write_text(kTermMouseOn);
     g_term.taken = 1;
 }
 
-void on_fatal(int sig) {
+void on_ending(int sig) {
+    // Restoring the modes from the background must not stop a program
+    // that is on its way out.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
     give_terminal();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
 
+// Gives the terminal back and stops; once continued, the program's loop
+// takes it again, and only while it is in the foreground.
 void on_stop(int) {
     int saved_errno = errno;
-    bool was_taken = g_term.taken;
     give_terminal();
     ::signal(SIGTSTP, SIG_DFL);
     sigset_t set;
@@ -610,7 +731,6 @@ void on_stop(int) {
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTSTP, &sa, nullptr);
-    if (was_taken) take_terminal();
     g_term.resumed = 1;
     errno = saved_errno;
 }
@@ -625,10 +745,23 @@ void install(int sig, void (*handler)(int)) {
     ::sigaction(sig, &sa, nullptr);
 }
 
+// The signals that end the program and are not ignored (an ignored one
+// stays ignored: its failures are the program's to report).
+std::vector<int> ending_signals_to_catch() {
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    std::erase_if(signals, [](int sig) {
+        struct sigaction now {};
+        return ::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL;
+    });
+    return signals;
+}
+
 class TerminalBackend final : public DisplayBackend {
 public:
-    TerminalBackend() {
-        ::tcgetattr(kIn, &g_term.saved);
+    TerminalBackend(int fd, bool own_fd) : own_fd_(own_fd) {
+        g_term.fd = fd;
+        ::tcgetattr(fd, &g_term.saved);
         g_term.raw = g_term.saved;
         // Raw input, but Ctrl-C and Ctrl-Z still raise their signals.
         g_term.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -637,12 +770,18 @@ public:
         g_term.raw.c_cflag |= CS8;
         g_term.raw.c_cc[VMIN] = 1;
         g_term.raw.c_cc[VTIME] = 0;
-        for (int sig : kFatalSignals) install(sig, on_fatal);
+        caught_ = ending_signals_to_catch();
+        for (int sig : caught_) install(sig, on_ending);
         install(SIGTSTP, on_stop);
         install(SIGCONT, on_continue);
         install(SIGWINCH, on_resize);
         take_terminal();
-        caps_ = term_caps_query(kIn, kOut, kCapsTimeoutMs, input_);
+        measure();
+        // Asked before the capabilities, so the new size is likely there
+        // by the time their answer is.
+        const std::string grow = term_grow_request(cols_, rows_);
+        write_all(grow.data(), grow.size());
+        caps_ = term_caps_query(fd, fd, kCapsTimeoutMs, input_);
         measure();
     }
     ~TerminalBackend() override { close(); }
@@ -657,10 +796,12 @@ public:
         }
         std::string out;
         if (frame.graphics != graphics_shown_) switch_page(frame.graphics);
-        if (frame.graphics)
+        if (frame.graphics) {
+            fold_ = -1;
             graphics_.frame(caps_, cols_, rows_, output_.colour, out);
-        else
-            term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, output_, out);
+        } else {
+            text_frame(frame, out);
+        }
         if (!out.empty()) write_all(out.data(), out.size());
     }
 
@@ -711,28 +852,40 @@ public:
         if (g_term.taken) write_text(kTermMouseOff);
     }
 
-    void release() override { give_terminal(); }
+    // The child starts on the ordinary screen, cleared, under the page's text.
+    void release(const Frame& frame) override {
+        wanted_ = false;
+        if (!g_term.taken) return;
+        give_terminal();
+        if (frame.text) {
+            const std::string text = term_plain_page(frame.text);
+            write_all(text.data(), text.size());
+        }
+    }
     void retake() override {
+        wanted_ = true;
         take_terminal();
-        shown_.valid = false;
-        graphics_.invalidate();
-        present(last_);
+        repaint();
     }
 
     void close() override {
         if (closed_) return;
         closed_ = true;
         give_terminal();
-        for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+        for (int sig : caught_) {
+            struct sigaction now {};
+            if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_ending) ::signal(sig, SIG_DFL);
+        }
         ::signal(SIGTSTP, SIG_DFL);
         ::signal(SIGCONT, SIG_DFL);
         ::signal(SIGWINCH, SIG_DFL);
+        if (own_fd_) ::close(g_term.fd);
     }
 
 private:
     void measure() {
         struct winsize ws {};
-        if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        if (::ioctl(g_term.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
             rows_ = ws.ws_row;
             cols_ = ws.ws_col;
             if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {  // follows resizes, unlike the start-up reply
@@ -744,6 +897,22 @@ private:
         }
     }
 
+    // A terminal one row short shows the page without the row it can best
+    // do without, chosen for this frame.
+    void text_frame(const Frame& frame, std::string& out) {
+        if (rows_ >= kScreenRows) {
+            fold_ = -1;
+            term_frame(shown_, frame.text, frame.cursor_row, frame.cursor_column, output_, out);
+            return;
+        }
+        const bool cursor_shown = frame.cursor_row < kScreenRows && frame.cursor_column < kScreenCols;
+        fold_ = term_fold_row(frame.text, cursor_shown ? frame.cursor_row : -1);
+        uint8_t folded[kPageBytes];
+        int cursor_row = frame.cursor_row;
+        term_fold(frame.text, fold_, folded, cursor_row);
+        term_frame(shown_, folded, cursor_row, frame.cursor_column, output_, out, kScreenRows - 1);
+    }
+
     // Either page is drawn whole on a cleared screen, so the text page comes
     // back exactly as it was.
     void switch_page(bool graphics) {
@@ -753,7 +922,7 @@ private:
         shown_.cursor_visible = -1;
         pointer_.on_page = false;
     }
-    bool too_small() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+    bool too_small() const { return rows_ < kScreenRows - 1 || cols_ < kScreenCols; }
 
     void show_too_small() {
         if (small_shown_) return;
@@ -761,31 +930,53 @@ private:
         std::snprintf(text, sizeof text,
                       "\x1b[0m\x1b[2J\x1b[H\x1b[?25lravo needs a terminal of at least %d x %d.\r\n"
                       "This one is %d x %d: please enlarge it.",
-                      kScreenCols, kScreenRows, cols_, rows_);
+                      kScreenCols, kScreenRows - 1, cols_, rows_);
         write_text(text);
         small_shown_ = true;
         shown_.valid = false;
     }
 
-    // A resize or a return from suspension repaints the whole page.
-    void notice_signals() {
-        if (!g_term.resized && !g_term.resumed) return;
-        g_term.resized = 0;
-        g_term.resumed = 0;
-        measure();
-        small_shown_ = false;
-        shown_.valid = false;
+    // Nothing of what the terminal shows is known any more: everything,
+    // the cursor's visibility too, is sent again.
+    void repaint() {
+        shown_ = TermShown{};
         graphics_.invalidate();
+        small_shown_ = false;
         if (last_.text) present(last_);
+    }
+
+    // A resumed program sets its modes anew: the shell may have changed them
+    // meanwhile. Continued in the background, the change stops it (SIGTTOU)
+    // and the shell reports the job stopped; its fg continues it in the
+    // foreground, where the change is made, so the screen is taken only there.
+    void reclaim() {
+        if (g_term.taken)
+            set_modes(g_term.raw);
+        else
+            take_terminal();
+        measure();
+        repaint();
+    }
+
+    void notice_signals() {
+        if (g_term.resumed) {
+            g_term.resumed = 0;
+            if (wanted_) reclaim();
+        }
+        if (g_term.resized) {
+            g_term.resized = 0;
+            measure();
+            repaint();
+        }
     }
 
     // Reads what input is there within wait_ms; false when none came.
     bool fill(int wait_ms) {
-        struct pollfd p {kIn, POLLIN, 0};
+        struct pollfd p {g_term.fd, POLLIN, 0};
         int r = ::poll(&p, 1, wait_ms);
         if (r <= 0) return false;
         char buf[512];
-        ssize_t n = ::read(kIn, buf, sizeof buf);
+        ssize_t n = ::read(g_term.fd, buf, sizeof buf);
         if (n == 0) ended_ = true;
         if (n <= 0) return false;
         if (input_.empty()) escape_since_ = std::chrono::steady_clock::now();
@@ -817,8 +1008,14 @@ private:
             }
             break;
         case TermEvent::Kind::Mouse:
-            term_pointer_apply(pointer_, t);
-            if (graphics_shown_) graphics_.map_pointer(pointer_, t.column, t.row);
+            if (graphics_shown_) {
+                term_pointer_apply(pointer_, t);
+                graphics_.map_pointer(pointer_, t.column, t.row);
+            } else {
+                TermEvent on_page = t;
+                on_page.row = term_unfold_row(t.row - 1, fold_) + 1;
+                term_pointer_apply(pointer_, on_page);
+            }
             event.kind = InputEvent::Kind::Pointer;
             break;
         case TermEvent::Kind::Break:
@@ -846,8 +1043,12 @@ private:
     std::string input_;
     std::deque<int> keys_;  // keys decoded while only asked whether one waits
     std::chrono::steady_clock::time_point escape_since_ = std::chrono::steady_clock::now();
+    std::vector<int> caught_;  // the ending signals whose handler is ours
     int rows_ = kScreenRows;
     int cols_ = kScreenCols;
+    int fold_ = -1;  // the page row left out of the last text frame
+    bool own_fd_ = false;
+    bool wanted_ = true;  // false while a child program has the terminal
     bool small_shown_ = false;
     bool ended_ = false;
     bool closed_ = false;
@@ -855,6 +1056,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DisplayBackend> make_terminal_backend() { return std::make_unique<TerminalBackend>(); }
+std::unique_ptr<DisplayBackend> make_terminal_backend() {
+    // The controlling terminal, even when standard output goes elsewhere.
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return std::make_unique<TerminalBackend>(fd, true);
+    return std::make_unique<TerminalBackend>(STDIN_FILENO, false);
+}
 
 }  // namespace ravo

@@ -36,6 +36,8 @@ constexpr ItemRow kExportItems[] = {
     {'A', 14100, 14101, "Autocad"},
     {'S', 14102, 14103, "Sketchmod"},
     {'N', 14104, 14105, "Neutral"},
+    {'D', 14150, 14151, "DXF"},
+    {'L', 14152, 14153, "glTF"},
 };
 constexpr ItemRow kImportItems[] = {
     {'S', 14106, 14107, "Sketchmod"},
@@ -218,6 +220,21 @@ void prepare_bar(MenuEntry* menu) {
     highlight_bar(menu);
 }
 
+// The bar item under a text cell, 0 for none.
+int bar_item_at(const MenuEntry* menu, int row, int column) {
+    if (row != kMenuRow) return 0;
+    for (int i = 1; i <= menu[0].width; ++i)
+        if (fits(menu[i]) && column >= menu[i].position && column < menu[i].position + menu[i].width) return i;
+    return 0;
+}
+
+// A left click chooses what lies under it; on the graphics screen, whose
+// menu rows are not text cells, it stays the Enter key. False when the
+// Enter came from elsewhere.
+bool clicked_cell(int& row, int& column) {
+    return !graphics_screen_active() && mouse_click_cell(row, column);
+}
+
 // The bar's keys; by_letter tells that a hot letter chose the item.
 int bar_keys(MenuEntry* menu, bool& by_letter) {
     cur_show(0);
@@ -227,7 +244,17 @@ int bar_keys(MenuEntry* menu, bool& by_letter) {
         int16_t& cur = menu[0].position;
         int count = menu[0].width;
         switch (key) {
-            case key::Enter: return static_cast<unsigned char>(menu_current(menu).hot);
+            case key::Enter: {
+                int row, column;
+                if (clicked_cell(row, column)) {
+                    const int hit = bar_item_at(menu, row, column);
+                    if (hit == 0) continue;  // a click beside the items chooses nothing
+                    cur = static_cast<int16_t>(hit);
+                    scroll_bar(menu);
+                    highlight_bar(menu);
+                }
+                return static_cast<unsigned char>(menu_current(menu).hot);
+            }
             case key::Escape: return key::Escape;
             case key::Home: cur = 1; break;
             case key::End: cur = static_cast<int16_t>(count); break;
@@ -261,8 +288,17 @@ struct Pulldown {
     MenuEntry* menu;
     int handle;  // -1 when the window could not be opened
     int inner_width;
+    int top, left;  // the window's frame corner
     int first = 1;  // the first visible item
 };
+
+// The visible pulldown item under a text cell, 0 for none.
+int pulldown_item_at(const Pulldown& p, int row, int column) {
+    if (p.handle < 0 || column <= p.left || column > p.left + p.inner_width) return 0;
+    const int index = p.first + (row - p.top - 1);
+    const int last = std::min<int>(p.menu[0].width, p.first + kPulldownVisible - 1);
+    return row > p.top && index <= last ? index : 0;
+}
 
 void draw_item(const Pulldown& p, int index, bool highlighted) {
     const MenuEntry& item = p.menu[index];
@@ -292,7 +328,21 @@ void draw_pulldown(Pulldown& p) {
     }
 }
 
-int pulldown_keys(Pulldown& p) {
+// A click on one of the pulldown's items chooses it (Enter); on another
+// item of the bar it goes there as its letter would; elsewhere it chooses
+// nothing (0).
+int pulldown_click(Pulldown& p, MenuEntry* bar, int row, int column) {
+    if (const int hit = pulldown_item_at(p, row, column)) {
+        p.menu[0].position = static_cast<int16_t>(hit);
+        draw_pulldown(p);
+        return key::Enter;
+    }
+    const int other = bar_item_at(bar, row, column);
+    if (other == 0 || other == bar[0].position) return 0;
+    return static_cast<unsigned char>(bar[other].hot);
+}
+
+int pulldown_keys(Pulldown& p, MenuEntry* bar) {
     int16_t& current = p.menu[0].position;
     int count = p.menu[0].width;
     for (;;) {
@@ -302,7 +352,12 @@ int pulldown_keys(Pulldown& p) {
             case key::Down: current = static_cast<int16_t>(move_item(current, count, 1, key)); break;
             case key::PgUp:
             case key::PgDn: beep(); continue;
-            case key::Enter:
+            case key::Enter: {
+                int row, column;
+                if (!clicked_cell(row, column)) return key;
+                if (int chosen = pulldown_click(p, bar, row, column)) return chosen;
+                continue;
+            }
             case key::Escape:
             case key::Home:
             case key::Left:
@@ -342,10 +397,10 @@ int pulldown(MenuEntry* bar) {
     }
     int handle = wopen_scheme(top, left, bottom, right, "", kPulldownFlags, kPulldownScheme);
     if (handle < 0) err_box("Error opening pulldown window");
-    Pulldown p{menu, handle, width + 2};
+    Pulldown p{menu, handle, width + 2, top, left};
     draw_pulldown(p);
     cur_show(0);
-    int key = pulldown_keys(p);
+    int key = pulldown_keys(p, bar);
     if (handle >= 0) wclose(handle);
     cur_show(1);
     return key;

@@ -22,6 +22,9 @@ struct MouseState {
     int step_y = 10;
     int key = 0;
     int steps = 1;
+    bool clicked = false;  // the key is a left click's Enter
+    int click_row = -1;    // the cell under the pointer when it was pressed
+    int click_column = -1;
 };
 
 MouseState& ms() {
@@ -133,7 +136,15 @@ int mouse_poll() {
     switch (p.buttons) {
     case 0: m.key = movement_key(p); break;
     case 1: m.key = after_release(key::Escape); break;
-    case 4: m.key = after_release(key::Enter); break;
+    case 4:
+        // Movement is counted from the click on, not from before it.
+        m.last_x = p.x;
+        m.last_y = p.y;
+        m.click_row = p.row;
+        m.click_column = p.column;
+        m.key = after_release(key::Enter);
+        m.clicked = m.key == key::Enter && p.row >= 0 && p.column >= 0;
+        break;
     default: m.key = after_release(0); break;
     }
     if (m.key == 0) m.steps = 1;
@@ -146,6 +157,15 @@ int mouse_steps() { return ms().steps; }
 void mouse_forget_key() {
     ms().key = 0;
     ms().steps = 1;
+    ms().clicked = false;
+}
+
+bool mouse_click_cell(int& row, int& column) {
+    const MouseState& m = ms();
+    if (!m.clicked) return false;
+    row = m.click_row;
+    column = m.click_column;
+    return true;
 }
 
 void mouse_reset() { ms() = MouseState{}; }

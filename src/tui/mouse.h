@@ -34,6 +34,10 @@ int mouse_poll();
 // for (1 for keyboard keys); menus move that many items at once.
 int mouse_key();
 int mouse_steps();
+// Whether the last poll's key is the Enter of a left click on a known text
+// cell, and that cell (where the button went down): menus choose the item
+// under it.
+bool mouse_click_cell(int& row, int& column);
 // A key came from elsewhere: no mouse key, one step.
 void mouse_forget_key();
 

@@ -2,7 +2,10 @@
 # ravo in a real terminal: an 80 x 25 tmux session shows the title screen and
 # the main menu, the arrows walk every pulldown, a full repaint looks as the
 # screen drawn change by change, Quit signs off in the shell, and Ctrl-C
-# inside a pulldown gives the terminal back as it was.
+# inside a pulldown gives the terminal back as it was. At 80 x 24 menus,
+# boxes, forms and the key bar all show. Ctrl-Z with fg, signals from
+# outside, a redirected standard output, a terminal without a screen, mouse
+# clicks and the command shell behave as a user expects.
 # usage: shell_tmux.sh RAVO_BINARY SOURCE_DIR
 set -u
 ravo=$(realpath "$1")
@@ -110,25 +113,49 @@ pulldown() {
     fail "pulldown rows do not show items $*:"
 }
 
-# start: a new session running ravo in the work folder; when ravo ends the
+modes="stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo"
+
+# start [ROWS [COMMAND]]: a new session of 80 x ROWS (25) running COMMAND
+# (ravo) in the work folder after a line of old output; when it ends the
 # shell prints its status and the terminal's line modes.
 start() {
-    local modes="stty -a | tr ' ;' '\n\n' | grep -x -e -icanon -e icanon -e -echo -e echo"
+    local rows=${1:-25} command=${2:-"'$ravo'"}
     "${tmux_cmd[@]}" kill-session -t ui 2>/dev/null
-    "${tmux_cmd[@]}" new-session -d -s ui -x 80 -y 25 \
-        "cd '$work' && '$ravo'; echo EXITED \$?; echo MODES: \$($modes); sleep 60"
+    "${tmux_cmd[@]}" new-session -d -s ui -x 80 -y "$rows" \
+        "cd '$work' && echo OLD-OUTPUT && $command; echo EXITED \$?; echo MODES: \$($modes); sleep 60"
 }
 
-# ended: ravo has left, signed off in the shell, and given the terminal back.
-ended() {
-    wait_for "EXITED 0"
-    wait_for "Flexaris Version 4.40 - end of session"
+# restored: the terminal is back as it was before ravo took it.
+restored() {
     wait_for "MODES: icanon echo"
     [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
     [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is hidden"
     [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reports are still on"
     pane | grep -qF "$(msg 12302)" && fail "the title screen is still showing"
 }
+
+# ended: ravo has left, signed off in the shell, and given the terminal back.
+ended() {
+    wait_for "EXITED 0"
+    wait_for "Flexaris Version 4.40 - end of session"
+    restored
+}
+
+# pane_row_has ROW TEXT: within 5 seconds the pane's row ROW (from 0) shows TEXT.
+pane_row_has() {
+    local i
+    for i in $(seq 50); do
+        [[ $(pane_rows "$1" "$1") == *"$2"* ]] && return 0
+        sleep 0.1
+    done
+    fail "row $1 does not show '$2':"
+}
+
+# click ROW COLUMN: the left button pressed and released over a cell (from 0).
+click() { keys -l $'\e[<0;'"$(($2 + 1));$(($1 + 1))"'M'$'\e[<0;'"$(($2 + 1));$(($1 + 1))"'m'; }
+
+# ravo_pid: the program running in the pane.
+ravo_pid() { pgrep -P "$(pane_flag pane_pid)" -x ravo; }
 
 step=title
 start
@@ -170,6 +197,127 @@ wait_for "$(msg 12302)"
 keys Right
 pulldown 14106 14108
 keys C-c
+ended
+
+# 80 x 24: the page shows with one row folded away, never a needed one.
+step=24-rows
+start 24
+wait_for "$(msg 12302)"
+pulldown 14100 14102 14104
+pane_row_has 23 "$(msg 14144)"
+pane_row_has 23 "$(msg 1110)"
+keys Enter
+wait_for "Hit ESC to continue"
+pane_row_has 10 "╔"
+pane_row_has 15 "╚"
+pane_row_has 23 "$(msg 14144)"
+keys Escape
+pulldown 14100 14102 14104
+keys Escape C S
+wait_for "Symbol and text sizes"
+pane_row_has 1 "Width of the pipe lines"
+pane | grep -qF "Dimensions" || fail "the form's last field is missing"
+pane | grep -qF "╚═════" || fail "the form's bottom frame is missing"
+pane_row_has 23 "$(msg 1290)"
+keys Escape
+sleep 0.5
+keys Escape
+wait_for "$(msg 14130)"
+keys Q
+ended
+
+# Ctrl-Z in a shell with job control, an outside SIGCONT, then fg: raw again,
+# no echo, the cursor hidden in the menus.
+step=suspend
+start 25 "bash --norc --noprofile -i"
+sleep 0.5
+keys -l "PS1='sh\$ '; clear; '$ravo'"
+keys Enter
+wait_for "$(msg 12302)"
+pulldown 14100 14102 14104
+keys C-z
+wait_for "Stopped"
+keys -l "kill -CONT %1; sleep 0.5; fg"
+keys Enter
+pulldown 14100 14102 14104
+[ "$(pane_flag cursor_flag)" = 0 ] || fail "the cursor shows in the menus after fg"
+keys -l "zz"
+sleep 0.5
+pane | grep -qF "zz" && fail "typed keys echo after fg"
+keys Escape
+wait_for "$(msg 14130)"
+keys Q
+wait_for "Flexaris Version 4.40 - end of session"
+keys -l "$modes"
+keys Enter
+wait_for "icanon"
+pane | grep -qx "icanon" || fail "the shell's terminal is not in line mode"
+
+# Signals that end the program give the terminal back.
+for sig in USR1 ALRM PIPE PROF; do
+    step=signal-$sig
+    start
+    wait_for "$(msg 12302)"
+    pulldown 14100 14102 14104
+    kill -s "$sig" "$(ravo_pid)"
+    wait_for "EXITED"
+    restored
+done
+
+# Standard output into a pipe: the screen still shows and works.
+step=redirected
+start 25 "'$ravo' | tee out.log"
+wait_for "$(msg 12302)"
+pulldown 14100 14102 14104
+keys Q
+ended
+grep -qF "end of session" "$work/out.log" || fail "the sign-off did not reach the pipe"
+
+# A terminal that cannot show the screen.
+step=dumb
+start 25 "TERM=dumb '$ravo'"
+wait_for "EXITED 1"
+wait_for "TERMINAL ERROR"
+pane | grep -qF "$(msg 12302)" && fail "the title screen showed"
+
+# Keys from a file: it says so and runs without a screen.
+step=headless
+start 25 "'$ravo' < /dev/null"
+wait_for "standard input is not a terminal: running without a screen"
+wait_for "EXITED 3"
+
+# Clicks: Utility on the bar, Edit in its pulldown, then the second report
+# file in the picker, which the viewer shows.
+step=click
+printf 'FIRST REPORT\n' >"$work/a.rpt"
+printf 'SECOND REPORT\n' >"$work/b.rpt"
+start
+wait_for "$(msg 12302)"
+pulldown 14100 14102 14104
+click 2 40
+pane_row_has 1 "$(msg 14123)"
+click 5 42
+pane_row_has 2 "a.rpt  b.rpt"
+click 2 9
+wait_for "SECOND REPORT"
+pane | grep -qF "FIRST REPORT" && fail "the first file was shown"
+keys Escape
+wait_for "$(msg 14130)"
+keys Q
+ended
+
+# The command shell starts on a cleared screen that says how to come back.
+step=system
+start 25 "COMSPEC=/bin/sh PS1='child\$ ' '$ravo'"
+wait_for "$(msg 12302)"
+keys Escape U S
+wait_for "child$"
+pane_row_has 1 "$(msg 16500)"
+pane | grep -qF "OLD-OUTPUT" && fail "the old output shows under the command shell"
+keys -l "exit"
+keys Enter
+wait_for "$(msg 14130)"
+keys Q
 ended
 
 echo "all steps passed"

@@ -22,6 +22,17 @@ struct FakeInput {
         pointer_moves.push_back(PointerState{x, y, buttons, true});
         events.push_back(InputEvent{InputEvent::Kind::Pointer, 0});
     }
+    // The left button pressed and released over a text cell, the pointer
+    // units those of the terminal (10 a cell, y up from the bottom row).
+    void click(int row, int column) {
+        for (int buttons : {4, 0}) {
+            PointerState p{column * 10, (24 - row) * 10, buttons, true};
+            p.row = row;
+            p.column = column;
+            pointer_moves.push_back(p);
+            events.push_back(InputEvent{InputEvent::Kind::Pointer, 0});
+        }
+    }
 };
 
 class FakeBackend final : public DisplayBackend {

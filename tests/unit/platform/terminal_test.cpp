@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/display.h"
 #include "platform/terminal.h"
 
 namespace ravo {
@@ -439,6 +440,131 @@ TEST_F(TermBytes, CursorShownMovedAndHidden) {
     put(5, 3, 'R');
     EXPECT_EQ(frame(5, 7), "\x1b[4DR   ") << "a step back, then blanks written again";
     EXPECT_EQ(frame(24, 80), "\x1b[?25l") << "column 81 hides it";
+}
+
+// ---- a terminal one row short -------------------------------------------------
+
+// Pages drawn as the program lays out its screen: title and Wait on row 0,
+// descriptions on row 1, the menu bar on row 2, the listing's heading on
+// row 3, its lines on rows 4 to 22, its border on row 23, the key bar on 24.
+class FoldPage {
+public:
+    FoldPage() {
+        for (int i = 0; i < kPageBytes; i += 2) page[i] = ' ', page[i + 1] = 0x07;
+    }
+    FoldPage& text(int row, int col, const std::string& s, uint8_t attr = 0x07) {
+        for (size_t i = 0; i < s.size() && col + i < kScreenCols; ++i) {
+            page[(row * kScreenCols + col + i) * 2] = static_cast<uint8_t>(s[i]);
+            page[(row * kScreenCols + col + i) * 2 + 1] = attr;
+        }
+        return *this;
+    }
+    FoldPage& main_screen() {
+        text(0, 0, "Model PLANT").text(0, 74, " Wait ", 0xF0);
+        text(1, 0, "Export the model as a CAD script");
+        text(2, 0, "Export  Import  Graphic  File  Config  Utility  Quit");
+        text(3, 0, "Line Name   X        Y        Z", 0x70);
+        for (int row = 4; row <= 22; ++row) text(row, 0, std::to_string(row - 3) + "  P" + std::to_string(row) + "  1.0  " + std::string(static_cast<size_t>(row), 'x'));
+        text(23, 0, std::string(kScreenCols, '\xDF'));
+        text(24, 0, "1Help  2      3      4      5      6      7      8      9      10Menu", 0x30);
+        return *this;
+    }
+    // A window's frame and lines over rows top..bottom, columns 10 to 60.
+    FoldPage& window(int top, int bottom) {
+        text(top, 10, "\xC9" + std::string(49, '\xCD') + "\xBB", 0x1F);
+        for (int row = top + 1; row < bottom; ++row)
+            text(row, 10, "\xBA Field " + std::to_string(row) + std::string(40, ' ') + "\xBA", 0x1F);
+        text(bottom, 10, "\xC8" + std::string(49, '\xCD') + "\xBC", 0x1F);
+        return *this;
+    }
+    uint8_t page[kPageBytes];
+};
+
+TEST(TermFold, TheRowLeftOutHoldsNothingNeeded) {
+    struct Case {
+        const char* name;
+        FoldPage page;
+        int cursor_row;
+        int fold;
+    };
+    Case cases[] = {
+        {"the listing's border", FoldPage().main_screen(), 25, 23},
+        {"a box in the middle", FoldPage().main_screen().window(10, 15), 25, 23},
+        {"a blank page", FoldPage(), 25, 23},
+        {"the cursor stays: a blank row next to it goes", FoldPage(), 23, 22},
+        {"a form down to row 23: a row its neighbour repeats",
+         FoldPage().window(5, 23).text(6, 11, std::string(48, ' '), 0x1F).text(7, 11, std::string(48, ' '), 0x1F).text(24, 0, "1Help  10Menu", 0x30), 25, 7},
+        {"the Wait indicator stays though its row holds little",
+         FoldPage().main_screen().window(3, 23).text(0, 0, std::string(74, ' ')).text(23, 0, "a b c d e f g h"),
+         25, 3},
+        {"the fewest runs when nothing repeats",
+         FoldPage().main_screen().window(4, 23).text(0, 20, "x").text(20, 40, "a b c d e f"), 25, 23},
+    };
+    for (Case& c : cases) {
+        const int fold = term_fold_row(c.page.page, c.cursor_row);
+        EXPECT_EQ(fold, c.fold) << c.name;
+    }
+}
+
+TEST(TermFold, RowsBelowTheFoldMoveUpWithTheCursorAndTheMouse) {
+    FoldPage page;
+    for (int row = 0; row < kScreenRows; ++row) page.text(row, 0, "row " + std::to_string(row));
+    struct Case {
+        int fold, cursor_in, cursor_out;
+    };
+    for (const Case& c : {Case{23, 24, 23}, Case{23, 22, 22}, Case{0, 5, 4}, Case{10, 25, 25}}) {
+        uint8_t folded[kPageBytes];
+        int cursor = c.cursor_in;
+        term_fold(page.page, c.fold, folded, cursor);
+        EXPECT_EQ(cursor, c.cursor_out) << "fold " << c.fold;
+        for (int row = 0; row < kScreenRows - 1; ++row) {
+            const int from = term_unfold_row(row, c.fold);
+            EXPECT_EQ(from, row < c.fold ? row : row + 1);
+            EXPECT_EQ(std::memcmp(folded + row * kScreenCols * 2, page.page + from * kScreenCols * 2, kScreenCols * 2), 0)
+                << "fold " << c.fold << ", terminal row " << row;
+        }
+    }
+    EXPECT_EQ(term_unfold_row(23, -1), 23) << "nothing folded";
+}
+
+TEST(TermFold, OnlyASmallTerminalIsAskedToGrow) {
+    EXPECT_EQ(term_grow_request(80, 24), "\x1b[8;25;80t");
+    EXPECT_EQ(term_grow_request(132, 24), "\x1b[8;25;132t") << "the width it has is kept";
+    EXPECT_EQ(term_grow_request(70, 30), "\x1b[8;30;80t");
+    EXPECT_EQ(term_grow_request(80, 25), "");
+}
+
+// What a child program started from the menus finds on the ordinary screen.
+TEST(TermPlainPage, ThePagesTextOnAClearedScreen) {
+    FoldPage page;
+    EXPECT_EQ(term_plain_page(page.page), "\x1b[0m\x1b[H\x1b[2J") << "a blank page leaves the screen blank";
+    page.text(1, 0, "Type exit to return", 0x4F).text(3, 2, "\xB3x  ");
+    EXPECT_EQ(term_plain_page(page.page), "\x1b[0m\x1b[H\x1b[2J\r\nType exit to return\r\n\r\n  \xe2\x94\x82x\r\n");
+}
+
+TEST(DisplayChoice, TheTerminalWhenTheKeysComeFromOneAndItCanShowTheScreen) {
+    struct Case {
+        const char* setting;
+        bool input_is_terminal;
+        const char* term;
+        DisplayChoice choice;
+    };
+    const Case cases[] = {
+        {nullptr, true, "xterm-256color", DisplayChoice::Terminal},
+        {nullptr, false, "xterm-256color", DisplayChoice::HeadlessByInput},
+        {nullptr, true, "dumb", DisplayChoice::NoScreen},
+        {nullptr, true, nullptr, DisplayChoice::NoScreen},
+        {nullptr, true, "", DisplayChoice::NoScreen},
+        {nullptr, false, nullptr, DisplayChoice::HeadlessByInput},
+        {"headless", true, "xterm", DisplayChoice::Headless},
+        {"headless", false, "dumb", DisplayChoice::Headless},
+        {"terminal", false, "tmux-256color", DisplayChoice::Terminal},
+        {"terminal", true, "dumb", DisplayChoice::NoScreen},
+        {"other", false, "xterm", DisplayChoice::Headless},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(display_choice(c.setting, c.input_is_terminal, c.term), c.choice)
+            << (c.setting ? c.setting : "-") << " " << c.input_is_terminal << " " << (c.term ? c.term : "-");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The main menu bar with its pulldowns and plain bar menus, driven by key
 // scripts and read back from the text page.
 #include "box_capture.h"
+#include "fake_display.h"
+#include "tui/mouse.h"
 #include "screen_fixture.h"
 
 namespace ravo::test {
@@ -25,11 +27,13 @@ TEST_F(MenusTest, MainMenuOpensThePulldownOfTheCurrentItem) {
     EXPECT_EQ(s.row(4), "! AutoCAD script !");
     EXPECT_EQ(s.row(5), "! Sketchmod file !");
     EXPECT_EQ(s.row(6), "! Neutral file   !");
-    EXPECT_EQ(s.row(7), "+----------------+");
+    EXPECT_EQ(s.row(7), "! DXF drawing    !");
+    EXPECT_EQ(s.row(8), "! glTF model     !");
+    EXPECT_EQ(s.row(9), "+----------------+");
     EXPECT_EQ(s.attr(4, 1), 0x70);
     EXPECT_EQ(s.attr(4, 16), 0x70);
     EXPECT_EQ(s.attr(5, 1), 0x07);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
+    for (int row = 0; row < 10; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
     EXPECT_EQ(wcount(), 0);
 }
 
@@ -47,7 +51,7 @@ TEST_F(MenusTest, ArrowsMoveBetweenPulldownsAndWrapAround) {
     EXPECT_EQ(snaps[3].attr(5, 1), 0x70);  // Down
     EXPECT_EQ(snaps[3].topic, "Sketchmod");
     EXPECT_EQ(snaps[3].row(1), "Write the model as a Sketchmod model file (.EKM)");
-    EXPECT_EQ(snaps[4].attr(6, 1), 0x70);  // Up twice wraps to the last item
+    EXPECT_EQ(snaps[4].attr(8, 1), 0x70);  // Up twice wraps to the last item
 }
 
 TEST_F(MenusTest, KeysThatEndTheMainMenu) {
@@ -58,6 +62,8 @@ TEST_F(MenusTest, KeysThatEndTheMainMenu) {
     } cases[] = {
         {{"27"}, 27, 'E', 'A'},
         {{"110"}, 13, 'E', 'N'},         // a hot letter of the pulldown chooses it
+        {{"100"}, 13, 'E', 'D'},
+        {{"108"}, 13, 'E', 'L'},
         {{"113"}, 'q', 'Q', 'Q'},        // Quit has one item: ends at once
         {{"103"}, 'g', 'G', 'G'},
         {{"105", "115"}, 13, 'I', 'S'},  // a bar letter opens its pulldown
@@ -188,6 +194,77 @@ TEST_F(MenusTest, PulldownWithoutAWindowIsReported) {
     EXPECT_EQ(main_menu(main_menu_table()), 13);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error opening pulldown window"});
     EXPECT_EQ(menu_letter(menu_pulldown(main_menu_table())), 'N');
+}
+
+// The mouse on the menus: a click chooses the item under the pointer.
+class MenuClicks : public MenusTest {
+protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        mouse_reset();
+        open_fake_display(input);
+        mouse_start();
+    }
+    void TearDown() override {
+        mouse_stop();
+        display_close();
+        mouse_reset();
+        MenusTest::TearDown();
+    }
+    // No pointer report yet, nothing left to read.
+    void restart_mouse() {
+        mouse_stop();
+        mouse_reset();
+        input = FakeInput{};
+        mouse_start();
+    }
+    FakeInput input;
+};
+
+TEST_F(MenuClicks, AClickChoosesTheItemUnderThePointer) {
+    struct Click {
+        int row, column;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        int result;
+        char bar, pulldown;
+    };
+    const Case cases[] = {
+        {"a pulldown item", {{5, 3}}, 13, 'E', 'S'},
+        {"the last character of an item", {{6, 16}}, 13, 'E', 'N'},
+        {"another bar item opens its pulldown", {{2, 9}, {4, 10}}, 13, 'I', 'S'},
+        {"a bar item of one entry ends at once", {{2, 49}}, 'Q', 'Q', 'Q'},
+        {"beside the items nothing is chosen", {{12, 60}, {3, 5}, {2, 6}, {7, 17}}, 27, 'E', 'A'},
+    };
+    for (const Case& c : cases) {
+        menus_reset();
+        restart_mouse();
+        for (const Click& click : c.clicks) input.click(click.row, click.column);
+        input.key(key::Escape);
+        MenuEntry* bar = main_menu_table();
+        EXPECT_EQ(main_menu(bar), c.result) << c.name;
+        EXPECT_EQ(menu_letter(bar), c.bar) << c.name;
+        EXPECT_EQ(menu_letter(menu_pulldown(bar)), c.pulldown) << c.name;
+    }
+}
+
+TEST_F(MenuClicks, APickerEntryIsChosenByClickingIt) {
+    const char* texts[] = {"PLANT.DBS", "PUMP.DBS", "Other name"};
+    MenuEntry menu[4];
+    menu[0].width = 3;
+    for (int i = 1; i <= 3; ++i) {
+        menu[i].hot = static_cast<char>(122 + i);
+        menu[i].text = texts[i - 1];
+    }
+    input.click(2, 13);  // PUMP.DBS from column 11
+    EXPECT_EQ(menu_bar(menu), 124);
+    EXPECT_EQ(menu[0].position, 2);
+    input.click(2, 9);  // between two entries: nothing, then Escape
+    input.key(key::Escape);
+    EXPECT_EQ(menu_bar(menu), 27);
+    EXPECT_EQ(menu[0].position, 2);
 }
 
 }  // namespace

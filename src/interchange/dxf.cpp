@@ -1,0 +1,656 @@
+#include "interchange/dxf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "core/message.h"
+#include "core/pathname.h"
+#include "core/program.h"
+#include "core/report.h"
+#include "db/model.h"
+#include "graphics/view.h"
+#include "interchange/cadscript.h"
+#include "interchange/scene.h"
+#include "interchange/whole_file.h"
+#include "tui/fkey.h"
+#include "values/bytes.h"
+
+namespace ravo {
+
+namespace {
+
+constexpr uint16_t kMsgWriting = 15410;
+constexpr uint16_t kMsgCantCreate = 15411;
+constexpr uint16_t kMsgWriteFailed = 15412;
+constexpr uint16_t kMsgNoLibrary = 15413;
+
+constexpr const char* kLibraryFile = "cadblock.dxf";
+// A block library larger than this is no library of ours.
+constexpr std::streamsize kLibraryLimit = 4 << 20;
+
+constexpr int kItemNames = 24;
+constexpr int kItemPipes = 25;
+constexpr double kDegrees = 57.29577951308232;
+// A name's text height per step of its item's size, as a share of the
+// model's extent.
+constexpr double kTextShare = 1.0 / 800;
+
+// ---- numbers and vectors ---------------------------------------------------
+
+struct V {
+    double x = 0, y = 0, z = 0;
+};
+V v(const vec3& p) { return {p.x, p.y, p.z}; }
+V add(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V mul(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double len(V a) { return std::sqrt(dot(a, a)); }
+V unit(V a) {
+    const double l = len(a);
+    return l > 0 ? mul(a, 1 / l) : a;
+}
+
+// The object coordinate system of an extrusion direction (the arbitrary
+// axis algorithm): its x and y axes in world coordinates.
+struct Ocs {
+    V ax, ay, n;
+    V to_ocs(V p) const { return {dot(p, ax), dot(p, ay), dot(p, n)}; }
+};
+
+Ocs ocs_of(V n) {
+    constexpr double kLimit = 1.0 / 64;
+    const V ax = std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit ? unit(cross({0, 1, 0}, n))
+                                                                      : unit(cross({0, 0, 1}, n));
+    return {ax, unit(cross(n, ax)), n};
+}
+
+// ---- the block library -----------------------------------------------------
+
+struct BlockLine {
+    double x1, y1, x2, y2;
+};
+using Blocks = std::map<std::string, std::vector<BlockLine>>;
+
+// Group code and value pairs of a DXF text.
+class GroupReader {
+public:
+    explicit GroupReader(const std::string& text) : in_(text) {}
+    bool next(int& code, std::string& value) {
+        std::string line;
+        if (!std::getline(in_, line)) return false;
+        char* end = nullptr;
+        code = static_cast<int>(std::strtol(line.c_str(), &end, 10));
+        if (end == line.c_str() || !std::getline(in_, value)) return false;
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        return true;
+    }
+
+private:
+    std::istringstream in_;
+};
+
+// The LINE entities of every block of the library, in block units; empty
+// when the library cannot be read.
+Blocks read_library(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::string text(static_cast<size_t>(kLibraryLimit) + 1, '\0');
+    file.read(text.data(), kLibraryLimit + 1);
+    if (file.gcount() > kLibraryLimit) return {};
+    text.resize(static_cast<size_t>(file.gcount()));
+    GroupReader groups(text);
+    Blocks blocks;
+    std::string block, entity, value;
+    BlockLine line{};
+    int code = 0;
+    auto finish_entity = [&] {
+        if (entity == "LINE" && !block.empty()) blocks[block].push_back(line);
+        entity.clear();
+    };
+    while (groups.next(code, value)) {
+        if (code == 0) {
+            finish_entity();
+            if (value == "ENDBLK") block.clear();
+            entity = value;
+            line = {};
+            continue;
+        }
+        const double number = std::strtod(value.c_str(), nullptr);
+        if (entity == "BLOCK" && code == 2) {
+            block = value;
+            blocks[block];
+        } else if (entity == "LINE") {
+            if (code == 10) line.x1 = number;
+            if (code == 20) line.y1 = number;
+            if (code == 11) line.x2 = number;
+            if (code == 21) line.y2 = number;
+        }
+    }
+    finish_entity();
+    for (auto& [name, lines] : blocks)
+        for (const BlockLine& l : lines)
+            if (!std::isfinite(l.x1) || !std::isfinite(l.y1) || !std::isfinite(l.x2) || !std::isfinite(l.y2))
+                return {};
+    return blocks;
+}
+
+// How a block lies: block x = m00 dx + m01 dy, block y = m10 dx + m11 dy for
+// a symbol stroke (dx, dy); a tenth of a block unit per stroke unit, x
+// across the pipe and y along it, or turned back by the fixed direction of
+// the kinds inserted along one.
+struct BlockAxes {
+    double m00, m01, m10, m11;
+};
+
+BlockAxes block_axes(int kind) {
+    const std::optional<vec2> fixed = cad_fixed_direction(kind);
+    if (!fixed) return {0, 0.1, 0.1, 0};
+    const double angle = std::atan2(fixed->y, fixed->x);
+    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
+    return {c, s, -s, c};
+}
+
+// ---- the file's text ---------------------------------------------------------
+
+class DxfText {
+public:
+    void group(int code, std::string_view value) {
+        char head[16];
+        std::snprintf(head, sizeof head, "%3d\r\n", code);
+        text_ += head;
+        text_.append(value);
+        text_ += "\r\n";
+    }
+    void number(int code, double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        group(code, text);
+    }
+    void integer(int code, long value) { group(code, std::to_string(value)); }
+    void point(int code, V p) {
+        number(code, p.x);
+        number(code + 10, p.y);
+        number(code + 20, p.z);
+    }
+    void handle(int code, unsigned h) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", h);
+        group(code, text);
+    }
+    std::string& text() { return text_; }
+
+private:
+    std::string text_;
+};
+
+struct Layer {
+    std::string name;
+    int colour;
+};
+
+class DxfWriter {
+public:
+    DxfWriter(const Scene& scene, const Blocks& blocks) : scene_(scene), library_(blocks) {
+        const V low = v(scene.low), high = v(scene.high);
+        extent_ = std::max(len(sub(high, low)), 1.0e-3);
+        plan_layers();
+        plan_blocks();
+    }
+
+    std::string write() {
+        DxfText body;
+        tables(body);
+        blocks(body);
+        entities(body);
+        objects(body);
+        body.group(0, "EOF");
+        DxfText head;
+        header(head);
+        return head.text() + body.text();
+    }
+
+private:
+    unsigned next_handle() { return handle_++; }
+
+    // ---- layers and blocks in use ----
+
+    static int item_aci(int item) { return aci_colour(graphic_settings().item_colour(item)); }
+
+    void plan_layers() {
+        layers_.push_back({"0", 7});
+        layers_.push_back({"PIPE", item_aci(kItemPipes)});
+        layers_.push_back({"NAME", item_aci(kItemNames)});
+        std::set<int> kinds;
+        for (const SceneElement& e : scene_.elements) kinds.insert(e.kind);
+        for (int kind : kinds) layers_.push_back({std::string(cad_layer_name(kind)), item_aci(scene_item(kind))});
+    }
+
+    void plan_blocks() {
+        for (const SceneElement& e : scene_.elements) {
+            const std::string name(cad_block_name(e.kind, e.sub_type));
+            if (library_.count(name)) used_blocks_.insert(name);
+        }
+    }
+
+    // ---- header ----
+
+    void header(DxfText& d) {
+        d.group(0, "SECTION");
+        d.group(2, "HEADER");
+        d.group(9, "$ACADVER");
+        d.group(1, "AC1015");
+        d.group(9, "$HANDSEED");
+        d.handle(5, handle_);
+        d.group(9, "$INSBASE");
+        d.point(10, {});
+        d.group(9, "$EXTMIN");
+        d.point(10, v(scene_.low));
+        d.group(9, "$EXTMAX");
+        d.point(10, v(scene_.high));
+        d.group(9, "$INSUNITS");
+        d.integer(70, scene_.english ? 2 : 4);  // feet or millimetres
+        d.group(9, "$MEASUREMENT");
+        d.integer(70, scene_.english ? 0 : 1);
+        d.group(0, "ENDSEC");
+    }
+
+    // ---- tables ----
+
+    unsigned table_start(DxfText& d, const char* name, int count) {
+        const unsigned h = next_handle();
+        d.group(0, "TABLE");
+        d.group(2, name);
+        d.handle(5, h);
+        d.group(330, "0");
+        d.group(100, "AcDbSymbolTable");
+        d.integer(70, count);
+        return h;
+    }
+
+    void record_start(DxfText& d, const char* type, unsigned table, const char* subclass) {
+        d.group(0, type);
+        d.handle(5, next_handle());
+        d.handle(330, table);
+        d.group(100, "AcDbSymbolTableRecord");
+        d.group(100, subclass);
+    }
+
+    void tables(DxfText& d) {
+        d.group(0, "SECTION");
+        d.group(2, "TABLES");
+
+        unsigned t = table_start(d, "VPORT", 1);
+        record_start(d, "VPORT", t, "AcDbViewportTableRecord");
+        d.group(2, "*ACTIVE");
+        d.integer(70, 0);
+        d.number(10, 0);
+        d.number(20, 0);
+        d.number(11, 1);
+        d.number(21, 1);
+        const V centre = mul(add(v(scene_.low), v(scene_.high)), 0.5);
+        d.number(12, centre.x);
+        d.number(22, centre.y);
+        d.number(40, extent_);
+        d.number(41, 1.5);
+        d.group(0, "ENDTAB");
+
+        t = table_start(d, "LTYPE", 3);
+        for (const char* name : {"ByBlock", "ByLayer", "Continuous"}) {
+            record_start(d, "LTYPE", t, "AcDbLinetypeTableRecord");
+            d.group(2, name);
+            d.integer(70, 0);
+            d.group(3, std::string_view(name) == "Continuous" ? "Solid line" : "");
+            d.integer(72, 65);
+            d.integer(73, 0);
+            d.number(40, 0);
+        }
+        d.group(0, "ENDTAB");
+
+        t = table_start(d, "LAYER", static_cast<int>(layers_.size()));
+        for (const Layer& layer : layers_) {
+            record_start(d, "LAYER", t, "AcDbLayerTableRecord");
+            d.group(2, layer.name);
+            d.integer(70, 0);
+            d.integer(62, layer.colour);
+            d.group(6, "Continuous");
+        }
+        d.group(0, "ENDTAB");
+
+        t = table_start(d, "STYLE", 1);
+        record_start(d, "STYLE", t, "AcDbTextStyleTableRecord");
+        d.group(2, "Standard");
+        d.integer(70, 0);
+        d.number(40, 0);
+        d.number(41, 1);
+        d.number(50, 0);
+        d.integer(71, 0);
+        d.number(42, 2.5);
+        d.group(3, "txt");
+        d.group(4, "");
+        d.group(0, "ENDTAB");
+
+        table_start(d, "VIEW", 0);
+        d.group(0, "ENDTAB");
+        table_start(d, "UCS", 0);
+        d.group(0, "ENDTAB");
+
+        t = table_start(d, "APPID", 1);
+        record_start(d, "APPID", t, "AcDbRegAppTableRecord");
+        d.group(2, "ACAD");
+        d.integer(70, 0);
+        d.group(0, "ENDTAB");
+
+        t = table_start(d, "DIMSTYLE", 1);
+        d.group(100, "AcDbDimStyleTable");
+        d.group(0, "DIMSTYLE");
+        d.handle(105, next_handle());
+        d.handle(330, t);
+        d.group(100, "AcDbSymbolTableRecord");
+        d.group(100, "AcDbDimStyleTableRecord");
+        d.group(2, "Standard");
+        d.integer(70, 0);
+        d.group(0, "ENDTAB");
+
+        block_records(d);
+        d.group(0, "ENDSEC");
+    }
+
+    void block_records(DxfText& d) {
+        const unsigned t = table_start(d, "BLOCK_RECORD", 2 + static_cast<int>(used_blocks_.size()));
+        model_record_ = handle_;
+        paper_record_ = handle_ + 1;
+        model_layout_ = handle_ + 2;
+        paper_layout_ = handle_ + 3;
+        handle_ += 4;
+        auto record = [&](unsigned h, const std::string& name, unsigned layout) {
+            d.group(0, "BLOCK_RECORD");
+            d.handle(5, h);
+            d.handle(330, t);
+            d.group(100, "AcDbSymbolTableRecord");
+            d.group(100, "AcDbBlockTableRecord");
+            d.group(2, name);
+            if (layout) d.handle(340, layout);
+        };
+        record(model_record_, "*Model_Space", model_layout_);
+        record(paper_record_, "*Paper_Space", paper_layout_);
+        for (const std::string& name : used_blocks_) {
+            const unsigned h = next_handle();
+            block_record_[name] = h;
+            record(h, name, 0);
+        }
+        d.group(0, "ENDTAB");
+    }
+
+    // ---- blocks ----
+
+    void block(DxfText& d, const std::string& name, unsigned record, const std::vector<BlockLine>& lines) {
+        d.group(0, "BLOCK");
+        d.handle(5, next_handle());
+        d.handle(330, record);
+        d.group(100, "AcDbEntity");
+        d.group(8, "0");
+        d.group(100, "AcDbBlockBegin");
+        d.group(2, name);
+        d.integer(70, 0);
+        d.point(10, {});
+        d.group(3, name);
+        d.group(1, "");
+        for (const BlockLine& l : lines) {
+            d.group(0, "LINE");
+            d.handle(5, next_handle());
+            d.handle(330, record);
+            d.group(100, "AcDbEntity");
+            d.group(8, "0");
+            d.group(100, "AcDbLine");
+            d.point(10, {l.x1, l.y1, 0});
+            d.point(11, {l.x2, l.y2, 0});
+        }
+        d.group(0, "ENDBLK");
+        d.handle(5, next_handle());
+        d.handle(330, record);
+        d.group(100, "AcDbEntity");
+        d.group(8, "0");
+        d.group(100, "AcDbBlockEnd");
+    }
+
+    void blocks(DxfText& d) {
+        d.group(0, "SECTION");
+        d.group(2, "BLOCKS");
+        block(d, "*Model_Space", model_record_, {});
+        block(d, "*Paper_Space", paper_record_, {});
+        for (const std::string& name : used_blocks_) block(d, name, block_record_[name], library_.at(name));
+        d.group(0, "ENDSEC");
+    }
+
+    // ---- entities ----
+
+    void entity(DxfText& d, const char* type, const std::string& layer, const char* subclass) {
+        d.group(0, type);
+        d.handle(5, next_handle());
+        d.handle(330, model_record_);
+        d.group(100, "AcDbEntity");
+        d.group(8, layer);
+        d.group(100, subclass);
+    }
+
+    void extrusion(DxfText& d, V n) {
+        if (std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z > 0) return;
+        d.point(210, n);
+    }
+
+    void line(DxfText& d, V from, V to) {
+        entity(d, "LINE", "PIPE", "AcDbLine");
+        d.point(10, from);
+        d.point(11, to);
+    }
+
+    // A bend turns by less than a half circle, so its arc runs counter-
+    // clockwise from the near to the far node about the normal of their
+    // plane.
+    void arc(DxfText& d, const SceneBend& b) {
+        const V c = v(b.centre), p = sub(v(b.near_node), c), q = sub(v(b.far_node), c);
+        const V n = unit(cross(p, q));
+        if (len(n) < 0.5) {
+            line(d, v(b.near_node), v(b.far_node));
+            return;
+        }
+        const Ocs o = ocs_of(n);
+        entity(d, "ARC", "PIPE", "AcDbCircle");
+        d.point(10, o.to_ocs(c));
+        d.number(40, b.radius);
+        extrusion(d, n);
+        d.group(100, "AcDbArc");
+        d.number(50, std::atan2(dot(p, o.ay), dot(p, o.ax)) * kDegrees);
+        d.number(51, std::atan2(dot(q, o.ay), dot(q, o.ax)) * kDegrees);
+    }
+
+    void text(DxfText& d, const ScenePoint& p) {
+        if (p.name.empty()) return;
+        entity(d, "TEXT", "NAME", "AcDbText");
+        d.point(10, v(p.at));
+        d.number(40, extent_ * kTextShare * item_size(kItemNames));
+        d.group(1, p.name);
+        d.group(100, "AcDbText");
+    }
+
+    // The block's x and y axes in the model, from the symbol's a and b, made
+    // square to each other so that the insert has a plane and an extrusion.
+    void insert(DxfText& d, const SceneElement& e) {
+        const std::string name(cad_block_name(e.kind, e.sub_type));
+        if (!used_blocks_.count(name)) return;
+        const BlockAxes m = block_axes(e.kind);
+        const double det = m.m00 * m.m11 - m.m01 * m.m10;
+        const V a = v(e.a), b = v(e.b);
+        const V x_axis = mul(sub(mul(a, m.m11), mul(b, m.m10)), 1 / det);
+        const V y_axis = mul(sub(mul(b, m.m00), mul(a, m.m01)), 1 / det);
+        const double x_scale = len(x_axis), y_scale = len(y_axis);
+        if (!(x_scale > 0) || !(y_scale > 0)) return;
+        const V ex = unit(x_axis);
+        V ey = sub(y_axis, mul(ex, dot(y_axis, ex)));
+        if (len(ey) < 1e-9 * y_scale) ey = cross(ex, std::fabs(ex.z) < 0.9 ? V{0, 0, 1} : V{1, 0, 0});
+        ey = unit(ey);
+        const V n = unit(cross(ex, ey));
+        const Ocs o = ocs_of(n);
+        entity(d, "INSERT", std::string(cad_layer_name(e.kind)), "AcDbBlockReference");
+        d.group(2, name);
+        d.point(10, o.to_ocs(v(e.origin)));
+        d.number(41, x_scale);
+        d.number(42, y_scale);
+        d.number(43, 1);
+        d.number(50, std::atan2(dot(ex, o.ay), dot(ex, o.ax)) * kDegrees);
+        extrusion(d, n);
+    }
+
+    void entities(DxfText& d) {
+        d.group(0, "SECTION");
+        d.group(2, "ENTITIES");
+        for (const ScenePipe& p : scene_.pipes) line(d, v(p.from), v(p.to));
+        for (const SceneBend& b : scene_.bends) arc(d, b);
+        for (const SceneElement& e : scene_.elements) insert(d, e);
+        for (const ScenePoint& p : scene_.points) text(d, p);
+        d.group(0, "ENDSEC");
+    }
+
+    // ---- objects: the dictionaries and the two layouts ----
+
+    void dictionary(DxfText& d, unsigned h, unsigned owner,
+                    const std::vector<std::pair<std::string, unsigned>>& entries) {
+        d.group(0, "DICTIONARY");
+        d.handle(5, h);
+        d.handle(330, owner);
+        d.group(100, "AcDbDictionary");
+        d.integer(281, 1);
+        for (const auto& [name, entry] : entries) {
+            d.group(3, name);
+            d.handle(350, entry);
+        }
+    }
+
+    void layout(DxfText& d, unsigned h, unsigned owner, const char* name, int order, unsigned record) {
+        d.group(0, "LAYOUT");
+        d.handle(5, h);
+        d.handle(330, owner);
+        d.group(100, "AcDbPlotSettings");
+        d.group(1, "");
+        d.group(4, "");
+        d.group(6, "");
+        for (int code : {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 140, 141}) d.number(code, 0);
+        d.number(142, 1);
+        d.number(143, 1);
+        d.integer(70, 688);
+        d.integer(72, 0);
+        d.integer(73, 0);
+        d.integer(74, 5);
+        d.group(7, "");
+        d.integer(75, 16);
+        d.number(147, 1);
+        d.number(148, 0);
+        d.number(149, 0);
+        d.group(100, "AcDbLayout");
+        d.group(1, name);
+        d.integer(70, 1);
+        d.integer(71, order);
+        d.number(10, 0);
+        d.number(20, 0);
+        d.number(11, 12);
+        d.number(21, 9);
+        d.point(12, {});
+        d.point(14, {});
+        d.point(15, {});
+        d.number(146, 0);
+        d.point(13, {});
+        d.point(16, {1, 0, 0});
+        d.point(17, {0, 1, 0});
+        d.integer(76, 0);
+        d.handle(330, record);
+    }
+
+    void objects(DxfText& d) {
+        const unsigned root = next_handle(), groups = next_handle(), layouts = next_handle();
+        d.group(0, "SECTION");
+        d.group(2, "OBJECTS");
+        dictionary(d, root, 0, {{"ACAD_GROUP", groups}, {"ACAD_LAYOUT", layouts}});
+        dictionary(d, groups, root, {});
+        dictionary(d, layouts, root, {{"Layout1", paper_layout_}, {"Model", model_layout_}});
+        layout(d, model_layout_, layouts, "Model", 0, model_record_);
+        layout(d, paper_layout_, layouts, "Layout1", 1, paper_record_);
+        d.group(0, "ENDSEC");
+    }
+
+    const Scene& scene_;
+    const Blocks& library_;
+    double extent_ = 1;
+    std::vector<Layer> layers_;
+    std::set<std::string> used_blocks_;
+    std::map<std::string, unsigned> block_record_;
+    unsigned handle_ = 0x20;
+    unsigned model_record_ = 0, paper_record_ = 0, model_layout_ = 0, paper_layout_ = 0;
+};
+
+}  // namespace
+
+int aci_colour(int screen_colour) {
+    const Rgb want = screen_rgb(screen_colour);
+    static const std::vector<Rgb> palette = [] {
+        std::vector<Rgb> p(256, Rgb{0, 0, 0});
+        const Rgb first[] = {{255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
+                             {0, 0, 255},     {255, 0, 255},   {255, 255, 255}, {128, 128, 128},
+                             {192, 192, 192}};
+        for (int i = 0; i < 9; ++i) p[i + 1] = first[i];
+        // 10 to 249: 24 hues, each in five shades, full and half saturated.
+        const double values[5] = {1.0, 0.65, 0.5, 0.3, 0.15};
+        for (int n = 10; n < 250; ++n) {
+            const double hue = (n / 10 - 1) * 15.0, value = values[(n % 10) / 2] * 255;
+            const double low = n % 2 ? value * 0.5 : 0;
+            auto channel = [&](double centre) {
+                double d = std::fabs(std::fmod(hue - centre + 540.0, 360.0) - 180.0);
+                double share = std::clamp(2.0 - d / 60.0, 0.0, 1.0);
+                return static_cast<int>(std::lround(low + (value - low) * share));
+            };
+            p[n] = {channel(0), channel(120), channel(240)};
+        }
+        const int greys[6] = {51, 80, 105, 130, 190, 255};
+        for (int i = 0; i < 6; ++i) p[250 + i] = {greys[i], greys[i], greys[i]};
+        return p;
+    }();
+    int best = 7;
+    long best_distance = -1;
+    for (int n = 1; n <= 255; ++n) {
+        const long dr = palette[n].r - want.r, dg = palette[n].g - want.g, db = palette[n].b - want.b;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || distance < best_distance) {
+            best = n;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+bool dxf_write(const std::string& path) {
+    const Scene scene = build_scene();
+    const Blocks library = read_library(product_file(kLibraryFile));
+    if (library.empty() && !scene.elements.empty())
+        warn_box("%s %s", msg_text(kMsgNoLibrary), kLibraryFile);
+    const std::string text = DxfWriter(scene, library).write();
+    report_skipped(scene, path);
+    return write_whole_file(path, text, kMsgCantCreate, kMsgWriteFailed);
+}
+
+void dxf_export() {
+    std::string name = get_text(model().global, gcr::kBaseName, 9);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    status_line("%s%s.DXF", msg_text(kMsgWriting), name.c_str());
+    dxf_write(name + ".dxf");
+    wait_seconds(2);
+}
+
+}  // namespace ravo

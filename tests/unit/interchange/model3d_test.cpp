@@ -1,0 +1,256 @@
+// The model in 3D: the scene the DXF and glTF writers share (runs, bends,
+// diameters, units, what a damaged model leaves out) and the writers' own
+// choices (units, colours, the turn of a Z-up model to y up).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+
+#include "interchange/dxf.h"
+#include "interchange/gltf.h"
+#include "interchange/scene.h"
+#include "interchange/tnfin.h"
+#include "tnf_fixture.h"
+
+namespace ravo {
+namespace {
+
+using test::crlf;
+using test::read_file;
+using test::write_file;
+
+// A 6 in run with a long bend at B and a valve and a support on it.
+const std::string kBent = crlf({
+    "UNIT      English",
+    "PIPE      P6  6  40",
+    "FROM      A  0  0  0  P6",
+    "TO        B  10  *  *  Long",
+    "TO        C  *  10",
+    "TO        D  *  5",
+    "VALVE     C",
+    "RIGID     D",
+});
+
+class Model3d : public test::TnfTest {
+protected:
+    void import(const std::string& text) {
+        write_file("small.tnf", text);
+        tnf_import("small");
+        ASSERT_TRUE(texts(BoxKind::Error).empty()) << texts(BoxKind::Error)[0];
+        boxes.clear();
+    }
+    static vec3 node(int n) {
+        const BendNode b(db_ptr(n));
+        return vec3{b.coord(0), b.coord(1), b.coord(2)};
+    }
+    static void expect_at(const vec3& got, const vec3& want) {
+        EXPECT_NEAR(got.x, want.x, 1e-5);
+        EXPECT_NEAR(got.y, want.y, 1e-5);
+        EXPECT_NEAR(got.z, want.z, 1e-5);
+    }
+    // The line of a point or bend point by its name.
+    static int line_named(const std::string& name) {
+        for (int line = 1; line <= line_count(); ++line)
+            if (is_point_line(line) && trimmed(row(line).point_name()) == name) return line;
+        ADD_FAILURE() << "no line names " << name;
+        return 0;
+    }
+};
+
+TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
+    import(kBent);
+    const Scene scene = build_scene();
+    const BendPointLineRow b(line_bytes(line_named("B")));
+    ASSERT_EQ(scene.pipes.size(), 3u);
+    ASSERT_EQ(scene.bends.size(), 1u);
+    expect_at(scene.pipes[0].from, {0, 0, 0});
+    expect_at(scene.pipes[0].to, node(b.near_node()));
+    expect_at(scene.pipes[1].from, node(b.far_node()));
+    expect_at(scene.pipes[1].to, {10, 10, 0});
+    expect_at(scene.bends[0].near_node, node(b.near_node()));
+    expect_at(scene.bends[0].far_node, node(b.far_node()));
+    EXPECT_NEAR(scene.bends[0].radius, 0.75, 1e-6);  // 1.5 times 6 in, in feet
+    // The section's outside diameter, in feet.
+    EXPECT_NEAR(scene.pipes[0].diameter, 6.625 / 12, 1e-6);
+    EXPECT_NEAR(scene.largest_diameter, 6.625 / 12, 1e-6);
+    EXPECT_EQ(scene.pipes[1].from_name, "B");
+    EXPECT_EQ(scene.pipes[1].to_name, "C");
+    EXPECT_TRUE(scene.skipped.empty());
+    // The valve spans C to D; the support stands at D.
+    ASSERT_EQ(scene.elements.size(), 2u);
+    const SceneElement& valve = scene.elements[0];
+    EXPECT_TRUE(valve.in_line);
+    expect_at(valve.origin, {10, 10, 0});
+    expect_at(vec3{valve.origin.x + 10 * valve.a.x, valve.origin.y + 10 * valve.a.y,
+                   valve.origin.z + 10 * valve.a.z},
+              {10, 15, 0});
+    EXPECT_EQ(scene.elements[1].kind, kSupportRow);
+    EXPECT_EQ(scene.elements[1].sub_type, kRigid);
+    expect_at(scene.elements[1].origin, {10, 15, 0});
+}
+
+// The pipe runs round a bend, not through its corner: a flange near the
+// bend closes the pipe arriving at the near node, a valve on the bend spans
+// the pipe leaving the far node.
+TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
+    import(crlf({"UNIT      English", "PIPE      P6  6  40", "FROM      A  0  0  0  P6",
+                 "TO        B  10  *  *  Long", "TO        C  *  10", "FLANGE    B  Near", "VALVE     B"}));
+    const Scene scene = build_scene();
+    const BendPointLineRow b(line_bytes(line_named("B")));
+    ASSERT_EQ(scene.elements.size(), 2u);
+    auto end = [](const SceneElement& e) {
+        return vec3{e.origin.x + 10 * e.a.x, e.origin.y + 10 * e.a.y, e.origin.z + 10 * e.a.z};
+    };
+    const SceneElement& flange = scene.elements[0];
+    EXPECT_EQ(flange.kind, kFlangeRow);
+    expect_at(flange.origin, node(b.near_node()));
+    expect_at(end(flange), {0, 0, 0});
+    const SceneElement& valve = scene.elements[1];
+    expect_at(valve.origin, node(b.far_node()));
+    expect_at(end(valve), {10, 10, 0});
+    // Its width keeps its share of the span: b is a tenth of it at size 10.
+    EXPECT_NEAR(std::sqrt(valve.b.x * valve.b.x + valve.b.y * valve.b.y + valve.b.z * valve.b.z),
+                0.1 * (10 - 0.75), 1e-4);
+}
+
+TEST_F(Model3d, ASectionWithoutItsDiameterTakesTheLibrarys) {
+    import(kBent);
+    PipeSection(db_ptr(row(line_named("A")).pipe_section())).set_outside_diameter("");
+    const Scene scene = build_scene();
+    EXPECT_NEAR(scene.pipes[0].diameter, 6.625 / 12, 1e-6);
+    EXPECT_TRUE(scene.skipped.empty());
+}
+
+TEST_F(Model3d, AnSiModelIsInMillimetres) {
+    import(crlf({"UNIT      SI", "PIPE      P6  6  40", "FROM      A  0  0  0  P6", "TO        B  1000"}));
+    const Scene scene = build_scene();
+    EXPECT_FALSE(scene.english);
+    EXPECT_DOUBLE_EQ(scene.metres_per_unit, 0.001);
+    ASSERT_EQ(scene.pipes.size(), 1u);
+    EXPECT_NEAR(scene.pipes[0].diameter, 168.275, 1e-3);
+    ASSERT_TRUE(dxf_write("si.dxf"));
+    EXPECT_NE(read_file("si.dxf").find("$INSUNITS\r\n 70\r\n4\r\n"), std::string::npos);
+}
+
+// Each fault of a damaged model is left out and named once; both files are
+// still written.
+struct Damage {
+    const char* name;
+    std::function<void()> apply;
+    std::vector<uint16_t> phrases;
+};
+
+TEST_F(Model3d, ADamagedModelIsWrittenWithoutWhatCannotBeDrawn) {
+    const Damage cases[] = {
+        {"a coordinate that is no number",
+         [] { row(line_named("A")).set_coord(1, std::numeric_limits<float>::quiet_NaN()); }, {15401}},
+        {"a huge coordinate", [] { row(line_named("A")).set_coord(0, 3.0e30f); }, {15401}},
+        // The valve at C is left without a span as well.
+        {"two points at one place",
+         [] { row(line_named("D")).set_coord(1, 10); }, {15402, 15405}},
+        {"a bend without its geometry",
+         [] {
+             LineRow b = row(line_named("B"));
+             b.set_flags(b.flags() & ~kLineBendComputed);
+         },
+         {15403}},
+        {"a bend whose nodes are off its circle",
+         [] { BendNode(db_ptr(BendPointLineRow(line_bytes(line_named("B"))).near_node())).set_coord(0, 4); },
+         {15403}},
+        {"a section without dimensions",
+         [] {
+             PipeSection p(db_ptr(row(line_named("A")).pipe_section()));
+             p.set_outside_diameter("");
+             p.set_nominal_size("77");
+         },
+         {15404}},
+        {"elements on a commented-out line", [] { row(line_named("D")).set_letter('C'); }, {15405}},
+        {"an inclined support without direction",
+         [] {
+             Support s(db_ptr(row(line_named("D")).attached(0)));
+             s.set_type(kInclined);
+             for (int i = 0; i < 3; ++i) s.set_cosine(i, "0");
+         },
+         {15405}},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        import(kBent);
+        c.apply();
+        const Scene scene = build_scene();
+        ASSERT_EQ(scene.skipped.size(), c.phrases.size());
+        for (size_t i = 0; i < c.phrases.size(); ++i)
+            EXPECT_EQ(scene.skipped[i].rfind(msg(c.phrases[i]), 0), 0u) << scene.skipped[i];
+        EXPECT_TRUE(dxf_write("bad.dxf"));
+        EXPECT_TRUE(gltf_write("bad.glb"));
+        const auto warnings = texts(BoxKind::Warning);
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0].rfind("bad.dxf " + msg(15400), 0), 0u) << warnings[0];
+        EXPECT_EQ(warnings[1].rfind("bad.glb " + msg(15400), 0), 0u) << warnings[1];
+        EXPECT_TRUE(texts(BoxKind::Error).empty());
+        for (const char* file : {"bad.dxf", "bad.glb"}) {
+            const std::string text = read_file(file);
+            EXPECT_EQ(text.find("nan"), std::string::npos) << file;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << file;
+        }
+    }
+}
+
+TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
+    import(crlf({"UNIT      SI", "PIPE      P6  6  40", "FROM      A  0  0  0  P6", "TO        B  0  2000  1000"}));
+    put_i16(model().global, gcr::kVerticalAxis, 1);
+    ASSERT_TRUE(gltf_write("z.glb"));
+    // B at x 0, y 2 m, z 1 m: 1 m up and 2 m towards the viewer's back.
+    EXPECT_NE(read_file("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
+              std::string::npos);
+}
+
+TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {
+    import(kBent);
+    ASSERT_TRUE(dxf_write("blocks.dxf"));
+    const std::string text = read_file("blocks.dxf");
+    for (const char* block : {"VALVE", "RIGID"}) {
+        EXPECT_NE(text.find(std::string("  2\r\n") + block + "\r\n 70\r\n0\r\n"), std::string::npos) << block;
+        EXPECT_NE(text.find(std::string("AcDbBlockReference\r\n  2\r\n") + block + "\r\n"), std::string::npos)
+            << block;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Model3d, WithoutTheBlockLibraryTheSymbolsAreLeftOut) {
+    import(kBent);
+    // Neither the current folder nor the program folder holds the library.
+    set_program_directory(std::filesystem::current_path().string() + "/");
+    ASSERT_TRUE(dxf_write("plain.dxf"));
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    EXPECT_EQ(texts(BoxKind::Warning), std::vector<std::string>{msg(15413) + " cadblock.dxf"});
+    const std::string text = read_file("plain.dxf");
+    EXPECT_EQ(text.find("INSERT"), std::string::npos);
+    EXPECT_NE(text.find("AcDbLine"), std::string::npos);
+}
+
+TEST_F(Model3d, AFileThatCannotBeCreatedIsReported) {
+    import(kBent);
+    std::filesystem::create_directory("taken.dxf");
+    EXPECT_FALSE(dxf_write("taken.dxf"));
+    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf"});
+}
+
+TEST(AciColour, EveryScreenColourHasAColourOfItsOwn) {
+    std::set<int> seen;
+    for (int c = 0; c < 16; ++c) {
+        const int aci = aci_colour(c);
+        EXPECT_GE(aci, 1) << c;
+        EXPECT_LE(aci, 255) << c;
+        seen.insert(aci);
+    }
+    EXPECT_EQ(seen.size(), 16u);
+    EXPECT_EQ(aci_colour(15), 7);   // white
+    EXPECT_EQ(aci_colour(31), 7);   // taken modulo 16
+    EXPECT_EQ(aci_colour(12), aci_colour(12 + 16));
+}
+
+}  // namespace
+}  // namespace ravo
