@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -321,6 +322,63 @@ TEST_F(CadExportTest, HiddenKindGetsNoLayerCommand) {
                             "LAYER Make DIMENSION Color 3 DIMENSION / On DIMENSION",
                         }));
     EXPECT_EQ(script().find("INSERT"), std::string::npos);
+}
+
+TEST_F(CadExportTest, NamesInTheirSecondStateAnnounceEachCallsState) {
+    // A1 renamed ".A1": with names in state 2 the ordinary names are drawn
+    // as state 0 (layer off), then the full-stop names as state 1.
+    std::string model = kModel;
+    for (size_t at = model.find(" A1"); at != std::string::npos; at = model.find(" A1", at + 3))
+        model.replace(at, 3, " .A1");
+    std::ofstream("SMALL.tnf", std::ios::binary) << model;
+    tnf_import("SMALL");
+    show_names_and_dimensions();
+    GraphicSettings g = graphic_settings();
+    g.set_item_shown(kItemNames, 2);
+    export_cad();
+    EXPECT_TRUE(boxes.empty()) << boxes.texts().front();
+    EXPECT_EQ(layers(), (std::vector<std::string>{
+                            "LAYER Make 0 Color 7 0 / On 0",
+                            "LAYER Make ANCHOR Color 14 ANCHOR / On ANCHOR",
+                            "LAYER Make POINT Color 3 POINT / On POINT",
+                            "LAYER Make NAME Color 3 NAME / Off NAME Yes",
+                            "LAYER Make NAME Color 3 NAME / On NAME",
+                            "LAYER Make AXIS Color 2 AXIS / On AXIS",
+                            "LAYER Make DIMENSION Color 3 DIMENSION / On DIMENSION",
+                        }));
+    EXPECT_EQ(graphic_settings().item_shown(kItemNames), 2);
+}
+
+// Sheet point of a script line "x,y" (the start of a LINE after its word).
+vec2 sheet_point(const std::string& text) {
+    vec2 p;
+    std::sscanf(text.c_str(), "%f,%f", &p.x, &p.y);
+    return p;
+}
+
+TEST_F(CadExportTest, BendPointNameIsPushedAwayFromTheBendCentreByTwiceItsHeight) {
+    // A2 is a bend turning from +X to +Y: its centre lies up and to the left,
+    // so the name's leader starts off down and to the right, 2h = 0.27 view
+    // units long.
+    std::string model = kModel;
+    model.replace(model.find("TO        A2  10"), 16, "TO        A2  10  *  *  Long\nTO        A3  *  10");
+    std::ofstream("SMALL.tnf", std::ios::binary) << model;
+    tnf_import("SMALL");
+    show_names_and_dimensions();
+    export_cad();
+    EXPECT_TRUE(boxes.empty()) << boxes.texts().front();
+    const std::vector<std::string> lines = split(script(), "\r\n");
+    size_t label = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].starts_with("TEXT ") && lines[i].ends_with(" A2")) label = i;
+    ASSERT_GE(label, 6u) << script();
+    ASSERT_TRUE(lines[label - 6].starts_with("LINE ")) << lines[label - 6];
+    const vec2 from = sheet_point(lines[label - 6].substr(5)), to = sheet_point(lines[label - 5]);
+    const GraphicSettings g = graphic_settings();
+    const double cx = (g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0)) / 13.5;
+    const double cy = (g.real(grec::kWindow, 3) - g.real(grec::kWindow, 1)) / 9.0;
+    EXPECT_NEAR((to.x - from.x) * cx, 0.27 * 0.70711, 0.0005);
+    EXPECT_NEAR((to.y - from.y) * cy, -0.27 * 0.70711, 0.0005);
 }
 
 }  // namespace
