@@ -2,9 +2,10 @@
 // 37 with a long bend every fifth line; a weight, a rigid support or a SIF on
 // points until the 2560 rows are used. With `out_of_order` the first 100
 // element records alternate between the first and the last lines, so that
-// the listing scrolls across the whole model. And the set-up the benchmarks share: a
-// scratch folder as the current directory, the message file and library, no
-// boxes on the screen and a virtual clock that completes the pauses at once.
+// the listing scrolls across the whole model. And the set-up the benchmarks
+// share: a scratch folder as the current directory, the message file and
+// library, no boxes on the screen and a virtual clock that completes the
+// pauses at once.
 #pragma once
 
 #include <cstdlib>
