@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -356,29 +357,74 @@ vec2 sheet_point(const std::string& text) {
     return p;
 }
 
-TEST_F(CadExportTest, BendPointNameIsPushedAwayFromTheBendCentreByTwiceItsHeight) {
-    // A2 is a bend turning from +X to +Y: its centre lies up and to the left,
-    // so the name's leader starts off down and to the right, 2h = 0.27 view
-    // units long.
-    std::string model = kModel;
-    model.replace(model.find("TO        A2  10"), 16, "TO        A2  10  *  *  Long\nTO        A3  *  10");
-    std::ofstream("SMALL.tnf", std::ios::binary) << model;
-    tnf_import("SMALL");
-    show_names_and_dimensions();
-    export_cad();
+// A model with a bend at A2 turning from +X to +Y (long radius: 0.75 feet),
+// exported in the front view; the script's lines and the window's view
+// units per drawing unit.
+class CadBendTest : public CadExportTest {
+protected:
+    void SetUp() override {
+        CadExportTest::SetUp();
+        std::string model = kModel;
+        model.replace(model.find("TO        A2  10"), 16, "TO        A2  10  *  *  Long\nTO        A3  *  10");
+        std::ofstream("SMALL.tnf", std::ios::binary) << model;
+        tnf_import("SMALL");
+        show_names_and_dimensions();
+        export_cad();
+        lines = split(script(), "\r\n");
+        const GraphicSettings g = graphic_settings();
+        x1 = g.real(grec::kWindow, 0);
+        y1 = g.real(grec::kWindow, 1);
+        cx = (g.real(grec::kWindow, 2) - x1) / 13.5;
+        cy = (g.real(grec::kWindow, 3) - y1) / 9.0;
+    }
+    // The view point of a sheet point.
+    vec2 view(vec2 sheet) const {
+        return {static_cast<float>(sheet.x * cx + x1), static_cast<float>(sheet.y * cy + y1)};
+    }
+
+    std::vector<std::string> lines;
+    double x1 = 0, y1 = 0, cx = 1, cy = 1;
+};
+
+TEST_F(CadBendTest, BendPointNameIsPushedAwayFromTheBendCentreByTwiceItsHeight) {
+    // The centre lies up and to the left of the corner, so the name's leader
+    // starts off down and to the right, 2h = 0.27 view units long.
     EXPECT_TRUE(boxes.empty()) << boxes.texts().front();
-    const std::vector<std::string> lines = split(script(), "\r\n");
     size_t label = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].starts_with("TEXT ") && lines[i].ends_with(" A2")) label = i;
     ASSERT_GE(label, 6u) << script();
     ASSERT_TRUE(lines[label - 6].starts_with("LINE ")) << lines[label - 6];
     const vec2 from = sheet_point(lines[label - 6].substr(5)), to = sheet_point(lines[label - 5]);
-    const GraphicSettings g = graphic_settings();
-    const double cx = (g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0)) / 13.5;
-    const double cy = (g.real(grec::kWindow, 3) - g.real(grec::kWindow, 1)) / 9.0;
     EXPECT_NEAR((to.x - from.x) * cx, 0.27 * 0.70711, 0.0005);
     EXPECT_NEAR((to.y - from.y) * cy, -0.27 * 0.70711, 0.0005);
+}
+
+TEST_F(CadBendTest, BendIsMarkedTowardsItsTangentPoints) {
+    // The mark's axes run a tenth of the way from the corner (10, 0) to the
+    // near tangent point (9.25, 0) and to the far one (10, 0.75): a stroke
+    // 7 along the far axis, one 7 along the near axis, then the hook from
+    // the near tangent point up and across to the far one.
+    const vec2 expected[4][2] = {{{10, 0}, {10, 0.525f}},
+                                 {{10, 0}, {9.475f, 0}},
+                                 {{9.25f, 0}, {9.25f, 0.75f}},
+                                 {{9.25f, 0.75f}, {10, 0.75f}}};
+    auto same = [](vec2 a, vec2 b) { return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001; };
+    std::vector<std::array<vec2, 2>> strokes;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].starts_with("LINE "))
+            strokes.push_back({view(sheet_point(lines[i].substr(5))), view(sheet_point(lines[i + 1]))});
+    size_t first = 0;
+    while (first < strokes.size() &&
+           !(same(strokes[first][0], expected[0][0]) && same(strokes[first][1], expected[0][1])))
+        ++first;
+    ASSERT_LE(first + 4, strokes.size()) << script();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(same(strokes[first + k][0], expected[k][0]) && same(strokes[first + k][1], expected[k][1]))
+            << strokes[first + k][0].x << "," << strokes[first + k][0].y << " " << strokes[first + k][1].x
+            << "," << strokes[first + k][1].y;
+    }
 }
 
 }  // namespace
