@@ -224,7 +224,8 @@ void CadScript::write(const char* format, ...) {
 }
 
 void CadScript::flush() {
-    if (out_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
+    if (out_ && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
         write_failed_ = true;
     buffer_.clear();
 }
