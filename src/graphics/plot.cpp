@@ -406,16 +406,20 @@ vec2 name_offset(int line) {
             const BendRadius b(rad);
             const vec2 c = project_point({b.centre(0), b.centre(1), b.centre(2)});
             const vec2 p = project_point(line_point(line));
-            return {p.x - c.x, p.y - c.y};
+            vec2 away{p.x - c.x, p.y - c.y};
+            vnorm2(away);
+            return away;
         }
     }
     return project_direction(st().slots[dimension_slot(line)].vector);
 }
 
-void draw_names_where(const std::function<bool(const std::string&)>& wanted) {
+// The layer is announced with the label state of the call: state 0 (the
+// ordinary names while full-stop names are shown too) is the layer's Off form.
+void draw_names_where(const std::function<bool(const std::string&)>& wanted, bool shown) {
     const GraphicSettings g = graphic_settings();
     set_label_colour(g.item_colour(kItemNames));
-    announce(kCategoryNames, g.item_colour(kItemNames), g.item_shown(kItemNames) != 0, kGroupNames);
+    announce(kCategoryNames, g.item_colour(kItemNames), shown, kGroupNames);
     const float size = item_scale(kItemNames);
     for_marked_lines([&](int l) {
         const std::string name = trimmed_name(l);
@@ -608,11 +612,11 @@ void draw_point_markers() {
 
 void draw_point_names(int state) {
     if (!st().full_stop) {
-        draw_names_where([](const std::string&) { return true; });
+        draw_names_where([](const std::string&) { return true; }, state != 0);
         return;
     }
     const bool dotted = state == 1 || state == 2;
-    draw_names_where([dotted](const std::string& name) { return name.starts_with(".") == dotted; });
+    draw_names_where([dotted](const std::string& name) { return name.starts_with(".") == dotted; }, state != 0);
 }
 
 void draw_axis_triad() {

@@ -41,7 +41,7 @@ public:
     // and stays inactive; returns whether the script is open.
     bool open_file(const std::string& path) override;
     std::string_view file_extension() const override { return ".scr"; }
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.is_open(); }
     // The closing commands; the finished script takes its name and the
     // output leaves the active set.
     void close() override;
@@ -85,14 +85,14 @@ private:
     // The drawing point of a view point (unchanged with "cadsymb").
     vec2 map(vec2 view) const;
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
     void line_from_pen(vec2 to);
     void insert(int category, int sub_type, const SymbolFrame& frame);
 
-    FILE* file_ = nullptr;    // the file being written, beside its target
+    BesideFile file_;         // the script, written beside its name
     FILE* out_ = nullptr;     // where the commands go: the file, or standard error
+    std::string buffer_;      // commands not yet handed to out_
     std::string path_;        // the name the user sees (model name + ".scr")
-    std::string target_;
-    BesideFile beside_;       // the new script until it takes the target's place
     bool write_failed_ = false;
     bool raw_points_ = false;  // "cadsymb": view points written unchanged
 

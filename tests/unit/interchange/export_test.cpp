@@ -377,7 +377,8 @@ TEST_F(TnfExport, ExportCommandRefusesAModelWithoutPointLines) {
     EXPECT_FALSE(std::filesystem::exists("SMALL.tnf"));
 }
 
-TEST_F(TnfExport, ExportCommandRunsTheNeutralExportAndRefusesOtherLetters) {
+// The drawing exports (A, S) have tests of their own.
+TEST_F(TnfExport, ExportCommandRunsTheNeutralExportAndRefusesUnknownLetters) {
     build();
     export_command('n');
     EXPECT_TRUE(std::filesystem::exists("SMALL.tnf"));
