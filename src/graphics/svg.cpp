@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     void drop();
 
     void layer(int, int colour, bool) override { set_colour(colour); }
+    // The screen's width, which the pass has just set: the outputs get the
+    // item's size instead.
     void line_width(int) override { style_.width = ravo::line_width(); }
     void move(vec2 to) override { pen_to(to); }
     void move_relative(vec2 step) override { pen_to({pen_.x + step.x, pen_.y + step.y}); }
@@ -253,14 +256,14 @@ void SvgOutput::text_first_line(vec2 at, vec2 direction, std::string_view s, flo
     text_at_ = page_point(at);
     text_size_ = font_ * (size > 0 ? size : 1.0f);
     // Page y grows downward, so the angle of the direction changes sign.
-    text_angle_ = (d.x == 0 && d.y == 0) ? 0.0 : -std::atan2(d.y, d.x) * 180.0 / M_PI;
+    text_angle_ = (d.x == 0 && d.y == 0) ? 0.0 : -std::atan2(d.y, d.x) * 180.0 / std::numbers::pi;
     text_lines_ = 1;
     text(text_at_, s, text_size_, text_angle_, true);
 }
 
 void SvgOutput::text_next_line(std::string_view s) {
     if (text_lines_ == 0) return;
-    const double a = text_angle_ * M_PI / 180.0, step = 1.2 * text_size_ * text_lines_++;
+    const double a = text_angle_ * std::numbers::pi / 180.0, step = 1.2 * text_size_ * text_lines_++;
     text({text_at_.x - std::sin(a) * step, text_at_.y + std::cos(a) * step}, s, text_size_, text_angle_, true);
 }
 

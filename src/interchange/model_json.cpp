@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -55,13 +56,17 @@ public:
             text(t);
     }
     void integer(long v) { scalar(std::to_string(v)); }
-    void real(double v) {
+    // A 32-bit real of the model in the fewest digits that read back as it.
+    void real(float v) {
         if (!std::isfinite(v)) {
             null();
             return;
         }
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.9g", v);
+        for (int digits = 6; digits <= 9; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+            if (std::strtof(buffer, nullptr) == v) break;
+        }
         scalar(buffer);
     }
     void boolean(bool v) { scalar(v ? "true" : "false"); }
