@@ -167,6 +167,9 @@ cp "$sample_dbs" "$work/view/pump.dbs"
 convert view --view=x pump.dbs x.png
 expect_status 0
 same_file "$work/menu_dbs_view_x/screen.png" "$work/view/x.png"
+menus dbs "G V X H Esc" view_x_plot
+convert view --view x pump.dbs x.hp
+same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
 convert view --view iso pump.dbs iso.png
 cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
 
