@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "values/bytes.h"
@@ -240,9 +241,18 @@ bool read_image(FILE* f, Image& image, const std::string& file) {
     return true;
 }
 
+// The list of a kind of row; nullptr for a kind that is kept on none.
+const KindList* list_of_kind(int kind) {
+    for (const KindList& list : kKindLists)
+        if (list.kind == kind) return &list;
+    return nullptr;
+}
+
 // Follows a list through the link at `link`; the problem, or "" when every
-// row is allocated and the list ends. A free list holds free rows only.
-std::string check_list(const Image& image, const char* what, int head, int link, bool free_rows) {
+// row is allocated and the list ends. A free list holds free rows only, a
+// kind list rows of its kinds, each of which it marks in `listed`.
+std::string check_list(const Image& image, const char* what, int head, int link, bool free_rows,
+                       std::vector<bool>& listed) {
     const int rows = image.rows();
     char text[128];
     int n = get_i16(image.global, head);
@@ -255,10 +265,17 @@ std::string check_list(const Image& image, const char* what, int head, int link,
             std::snprintf(text, sizeof text, "the %s list runs in a loop", what);
             return text;
         }
-        if (free_rows && image.row(n)[0] != kFreeRow) {
+        const int held = image.row(n)[0];
+        if (free_rows && held != kFreeRow) {
             std::snprintf(text, sizeof text, "the free-row list holds row %d, which is in use", n);
             return text;
         }
+        const KindList* list = list_of_kind(held);
+        if (!free_rows && (!list || list->head != head)) {
+            std::snprintf(text, sizeof text, "the %s list holds row %d, which is of kind %d", what, n, held);
+            return text;
+        }
+        listed[static_cast<size_t>(n)] = true;
         n = get_i16(image.row(n), link);
     }
     return {};
@@ -275,8 +292,8 @@ bool is_element_kind(int kind) {
 }
 
 // A line's row holds a line, and what it carries are elements inside the
-// allocated rows; the problem, or "".
-std::string check_line_row(const Image& image, int line, int n) {
+// allocated rows, each on the list of its kind (`listed`); the problem, or "".
+std::string check_line_row(const Image& image, int line, int n, const std::vector<bool>& listed) {
     char text[128];
     const uint8_t* row = image.row(n);
     if (!is_line_kind(row[0])) {
@@ -294,12 +311,40 @@ std::string check_line_row(const Image& image, int line, int n) {
                           line, element);
             return text;
         }
+        if (!listed[static_cast<size_t>(element)]) {
+            std::snprintf(text, sizeof text, "line %d carries row %d, which is not on the %s list", line,
+                          element, list_of_kind(image.row(element)[0])->name);
+            return text;
+        }
     }
     return {};
 }
 
-// Everything the record manager relies on: counts within the tables, and
-// every line and list inside the allocated rows.
+// A unit-system code of the global control record: English, Metric or SI.
+// (Metric has no unit tables; the File menu reports that when it selects them.)
+bool known_units(const Image& image, int offset) {
+    const uint16_t code = get_u16(image.global, offset);
+    return code == kUnitsEnglish || code == kUnitsMetric || code == kUnitsSI;
+}
+
+// The lists, each row on them marked in `listed`; the problem, or "".
+std::string check_lists(const Image& image, std::vector<bool>& listed) {
+    std::vector<bool> free(listed.size());
+    std::string problem = check_list(image, "free-row", gcr::kFreeHead, kFreeLink, true, free);
+    int last_head = -1;
+    for (const KindList& list : kKindLists) {
+        if (!problem.empty()) break;
+        if (list.head == last_head) continue;  // one list of two kinds
+        last_head = list.head;
+        problem = check_list(image, list.name, list.head, kNextLink, false, listed);
+    }
+    return problem;
+}
+
+// Everything the record manager, the listing, the drawing and the exports
+// rely on: counts within the tables, known unit systems, every list inside
+// the allocated rows and holding its kinds, every line on a line row
+// carrying listed elements.
 bool check_image(const Image& image, const std::string& file) {
     const int blocks = static_cast<int>(image.blocks.size());
     const int rows = image.rows();
@@ -312,6 +357,18 @@ bool check_image(const Image& image, const std::string& file) {
         damaged(file, "%d lines, not 0 to %d", lines, kLineTableEntries);
         return false;
     }
+    for (const auto& [offset, which] : {std::pair{gcr::kUnits, "input"}, std::pair{gcr::kUnits2, "output"}}) {
+        if (!known_units(image, offset)) {
+            damaged(file, "%s unit system %d, not %d (English), %d (Metric) or %d (SI)", which,
+                    get_u16(image.global, offset), kUnitsEnglish, kUnitsMetric, kUnitsSI);
+            return false;
+        }
+    }
+    std::vector<bool> listed(static_cast<size_t>(rows) + 1);
+    if (const std::string problem = check_lists(image, listed); !problem.empty()) {
+        damaged(file, "%s", problem.c_str());
+        return false;
+    }
     for (int line = 1; line <= lines; ++line) {
         const int n = get_i16(image.screen, scr::line_entry(line));
         if (n < 0 || n > rows) {
@@ -319,17 +376,10 @@ bool check_image(const Image& image, const std::string& file) {
             return false;
         }
         if (n == 0) continue;
-        if (const std::string problem = check_line_row(image, line, n); !problem.empty()) {
+        if (const std::string problem = check_line_row(image, line, n, listed); !problem.empty()) {
             damaged(file, "%s", problem.c_str());
             return false;
         }
-    }
-    std::string problem = check_list(image, "free-row", gcr::kFreeHead, kFreeLink, true);
-    for (const KindList& list : kKindLists)
-        if (problem.empty()) problem = check_list(image, list.name, list.head, kNextLink, false);
-    if (!problem.empty()) {
-        damaged(file, "%s", problem.c_str());
-        return false;
     }
     return true;
 }

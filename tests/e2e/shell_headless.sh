@@ -108,9 +108,14 @@ expect_file out "$sign_off"
 # opening stamps the file with the base name and the date. A name given with
 # its extension is longer than a model name and is refused, so nothing is
 # opened.
+empty_model() {  # no data blocks, English units in both tables (offsets 310 and 312)
+    head -c 310 /dev/zero
+    printf '\001\000\001\000'
+    head -c 3526 /dev/zero
+}
 for dir in model_named model_with_extension; do
     mkdir -p "$work/$dir"
-    head -c 3840 /dev/zero >"$work/$dir/plant.dbs"  # an empty model: no data blocks
+    empty_model >"$work/$dir/plant.dbs"
 done
 run model_named "Q" plant
 expect_status 0
@@ -121,7 +126,7 @@ expect_status 0
 run model_with_extension "Esc Q" plant.dbs
 expect_status 0
 expect_line_in err "ravo: error: $(msg 1262): plant.dbs"
-cmp -s "$work/$cur/plant.dbs" <(head -c 3840 /dev/zero) || fail "plant.dbs was opened"
+cmp -s "$work/$cur/plant.dbs" <(empty_model) || fail "plant.dbs was opened"
 
 # Without the component library the program leaves straight after start-up.
 mkdir -p "$work/no_library/bin"

@@ -439,6 +439,19 @@ TEST_F(Damaged, RefusedWithAClearMessageAndTheModelKept) {
          damaged + "line 2 carries row 5, which holds no element"},
         {"element outside", [](auto& f) { put_i16(row_in(f, 3), 62, 40); },
          damaged + "line 3 carries row 40, which holds no element"},
+        // What the drawing relies on: the elements are on their lists, one
+        // symbol each, and the units are systems the program knows.
+        {"kind list holds a material", [](auto& f) { put_i16(f.data(), gcr::kSupportHead, 5); },
+         damaged + "the support list holds row 5, which is of kind 41"},
+        {"kind list holds a free row", [](auto& f) { put_i16(f.data(), gcr::kValveHead, 10); },
+         damaged + "the valve list holds row 10, which is of kind 127"},
+        {"element on no list",
+         [](auto& f) { put_i16(row_in(f, 2), 58, 4); put_i16(f.data(), gcr::kSupportHead, 0); },
+         damaged + "line 2 carries row 4, which is not on the support list"},
+        {"unknown input units", [](auto& f) { put_u16(f.data(), gcr::kUnits, 7); },
+         damaged + "input unit system 7, not 1 (English), 2 (Metric) or 3 (SI)"},
+        {"no output units", [](auto& f) { put_u16(f.data(), gcr::kUnits2, 0); },
+         damaged + "output unit system 0, not 1 (English), 2 (Metric) or 3 (SI)"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = good;
