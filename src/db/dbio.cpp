@@ -248,6 +248,25 @@ const KindList* list_of_kind(int kind) {
     return nullptr;
 }
 
+// What the fields of a listed row must hold for the drawing: a support's
+// type is one the support kind has; the problem, or "".
+std::string check_listed_row(const uint8_t* row, int n) {
+    const struct {
+        int kind;
+        const char* what;
+        int first, last;
+    } kTypes[] = {{kSupportRow, "support", kRigid, kLimitStop}, {kPipeSupportRow, "pipe support", 21, 26}};
+    char text[128];
+    for (const auto& t : kTypes) {
+        const int type = Support(const_cast<uint8_t*>(row)).type();
+        if (row[0] != t.kind || (type >= t.first && type <= t.last)) continue;
+        std::snprintf(text, sizeof text, "the %s on row %d is of type %d, not %d to %d", t.what, n, type, t.first,
+                      t.last);
+        return text;
+    }
+    return {};
+}
+
 // Follows a list through the link at `link`; the problem, or "" when every
 // row is allocated and the list ends. A free list holds free rows only, a
 // kind list rows of its kinds, each of which it marks in `listed`.
@@ -275,6 +294,8 @@ std::string check_list(const Image& image, const char* what, int head, int link,
             std::snprintf(text, sizeof text, "the %s list holds row %d, which is of kind %d", what, n, held);
             return text;
         }
+        if (!free_rows)
+            if (std::string problem = check_listed_row(image.row(n), n); !problem.empty()) return problem;
         listed[static_cast<size_t>(n)] = true;
         n = get_i16(image.row(n), link);
     }
