@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "largest_model.h"
 #include "core/message.h"
 #include "core/pathname.h"
 #include "core/report.h"
@@ -64,27 +65,13 @@ std::vector<uint8_t> staircase(int entities, int run) {
     return bytes;
 }
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-ekm-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
+struct Scratch : bench::Scratch {
+    Scratch() : bench::Scratch("ekm") {}
 };
 
 void quiet_setup() {
-    set_box_presenter([](const Box&) {});
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    bench::start_virtual_clock();
+    bench::open_messages();
 }
 
 void write(const char* name, const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "largest_model.h"
 #include "core/message.h"
 #include "core/pathname.h"
 #include "core/report.h"
@@ -62,33 +63,14 @@ std::string every_kind_model() {
     return text;
 }
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-symbols-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
+struct Scratch : bench::Scratch {
+    Scratch() : bench::Scratch("symbols") {}
 };
 
 // The model imported, headless, with the VGA page, every item shown and
 // the graphics screen entered.
 void set_up() {
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    setenv("RAVO_DISPLAY", "headless", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    display_open();
-    vid_init(0);
-    set_box_presenter([](const Box&) {});
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    lib_open();
+    bench::headless_setup();
     std::ofstream("EVERY.tnf", std::ios::binary) << every_kind_model();
     tnf_import("EVERY");
     recount();
