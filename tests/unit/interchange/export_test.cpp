@@ -13,7 +13,7 @@ namespace ravo {
 namespace {
 
 using test::crlf;
-using test::read_file;
+using test::read_text;
 
 class TnfExport : public test::TnfTest {
 protected:
@@ -201,7 +201,7 @@ protected:
         attach(l_40, 2, kPipeSupportRow);
     }
 
-    static std::string exported() { return read_file("SMALL.tnf"); }
+    static std::string exported() { return read_text("SMALL.tnf"); }
 };
 
 TEST_F(TnfExport, WritesEveryRecordOfTheModelExactly) {

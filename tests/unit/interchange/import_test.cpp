@@ -14,7 +14,7 @@
 namespace ravo {
 namespace {
 
-using test::write_file;
+using test::write_text;
 
 // Records in an order a person might write them: an element before its
 // line, the properties after the lines that use them.
@@ -61,7 +61,7 @@ protected:
         EXPECT_NEAR(a.z, b.z, 1e-4);
     }
     void import(const std::string& text) {
-        write_file("small.tnf", text);
+        write_text("small.tnf", text);
         tnf_import("small");
     }
 };

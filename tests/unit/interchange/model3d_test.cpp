@@ -18,8 +18,8 @@ namespace ravo {
 namespace {
 
 using test::crlf;
-using test::read_file;
-using test::write_file;
+using test::read_text;
+using test::write_text;
 
 // A 6 in run with a long bend at B and a valve and a support on it.
 const std::string kBent = crlf({
@@ -36,7 +36,7 @@ const std::string kBent = crlf({
 class Model3d : public test::TnfTest {
 protected:
     void import(const std::string& text) {
-        write_file("small.tnf", text);
+        write_text("small.tnf", text);
         tnf_import("small");
         ASSERT_TRUE(texts(BoxKind::Error).empty()) << texts(BoxKind::Error)[0];
         boxes.clear();
@@ -131,7 +131,7 @@ TEST_F(Model3d, AnSiModelIsInMillimetres) {
     ASSERT_EQ(scene.pipes.size(), 1u);
     EXPECT_NEAR(scene.pipes[0].diameter, 168.275, 1e-3);
     ASSERT_TRUE(dxf_write("si.dxf"));
-    EXPECT_NE(read_file("si.dxf").find("$INSUNITS\r\n 70\r\n4\r\n"), std::string::npos);
+    EXPECT_NE(read_text("si.dxf").find("$INSUNITS\r\n 70\r\n4\r\n"), std::string::npos);
 }
 
 // Each fault of a damaged model is left out and named once; both files are
@@ -191,7 +191,7 @@ TEST_F(Model3d, ADamagedModelIsWrittenWithoutWhatCannotBeDrawn) {
         EXPECT_EQ(warnings[1].rfind("bad.glb " + msg(15400), 0), 0u) << warnings[1];
         EXPECT_TRUE(texts(BoxKind::Error).empty());
         for (const char* file : {"bad.dxf", "bad.glb"}) {
-            const std::string text = read_file(file);
+            const std::string text = read_text(file);
             EXPECT_EQ(text.find("nan"), std::string::npos) << file;
             EXPECT_EQ(text.find("inf"), std::string::npos) << file;
         }
@@ -203,14 +203,14 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
     put_i16(model().global, gcr::kVerticalAxis, 1);
     ASSERT_TRUE(gltf_write("z.glb"));
     // B at x 0, y 2 m, z 1 m: 1 m up and 2 m towards the viewer's back.
-    EXPECT_NE(read_file("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
+    EXPECT_NE(read_text("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
               std::string::npos);
 }
 
 TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {
     import(kBent);
     ASSERT_TRUE(dxf_write("blocks.dxf"));
-    const std::string text = read_file("blocks.dxf");
+    const std::string text = read_text("blocks.dxf");
     for (const char* block : {"VALVE", "RIGID"}) {
         EXPECT_NE(text.find(std::string("  2\r\n") + block + "\r\n 70\r\n0\r\n"), std::string::npos) << block;
         EXPECT_NE(text.find(std::string("AcDbBlockReference\r\n  2\r\n") + block + "\r\n"), std::string::npos)
@@ -226,7 +226,7 @@ TEST_F(Model3d, WithoutTheBlockLibraryTheSymbolsAreLeftOut) {
     ASSERT_TRUE(dxf_write("plain.dxf"));
     set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     EXPECT_EQ(texts(BoxKind::Warning), std::vector<std::string>{msg(15413) + " cadblock.dxf"});
-    const std::string text = read_file("plain.dxf");
+    const std::string text = read_text("plain.dxf");
     EXPECT_EQ(text.find("INSERT"), std::string::npos);
     EXPECT_NE(text.find("AcDbLine"), std::string::npos);
 }
