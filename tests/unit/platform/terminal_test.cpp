@@ -228,7 +228,9 @@ struct Screen {
         case 'G': column = n - 1; break;
         case 'd': row = n - 1; break;
         case 'b':
-            if (one_byte_repeat) ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
+            if (one_byte_repeat) {
+                ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
+            }
             for (int i = 0; i < n; ++i) print(last_glyph);
             break;
         case 'm': set_sgr(params); break;
