@@ -14,6 +14,7 @@
 #include "engine/lines.h"
 #include "graphics/view.h"
 #include "interchange/ekmout.h"
+#include "platform/vga_palette.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -334,13 +335,8 @@ private:
 }  // namespace
 
 Rgb screen_rgb(int colour) {
-    static constexpr Rgb kPalette[16] = {
-        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-    };
-    return kPalette[((colour % 16) + 16) % 16];
+    const VgaRgb& c = kVgaPalette[((colour % 16) + 16) % 16];
+    return {c.r, c.g, c.b};
 }
 
 int scene_item(int kind) {

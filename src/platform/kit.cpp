@@ -33,13 +33,6 @@ constexpr KitDevice kDevices[] = {
     {2, 640, 200, 2},
 };
 
-constexpr KitRgb kVga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 // Dashed lines: 8 pixels drawn, 4 left, counted from the start of each line.
 constexpr int kDashOn = 8;
 constexpr int kDashPeriod = 12;
@@ -133,13 +126,13 @@ public:
 
 void set_palette(int colours) {
     KitState& k = kit();
-    std::copy(std::begin(kVga), std::end(kVga), k.palette);
+    std::copy(std::begin(kVgaPalette), std::end(kVgaPalette), k.palette);
     if (colours == 2) {
-        k.palette[1] = kVga[15];
+        k.palette[1] = kVgaPalette[15];
     } else if (colours == 4) {
-        k.palette[1] = kVga[11];
-        k.palette[2] = kVga[13];
-        k.palette[3] = kVga[15];
+        k.palette[1] = kVgaPalette[11];
+        k.palette[2] = kVgaPalette[13];
+        k.palette[3] = kVgaPalette[15];
     }
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vga_palette.h"
+
 namespace ravo {
 
 // ---- devices ------------------------------------------------------------------
@@ -92,9 +94,7 @@ uint64_t kit_page_version();
 // The device's palette as 8-bit RGB triples for indices 0-15: the standard
 // EGA/VGA colours; on a 2-colour device 0 is black and 1 white, on a
 // 4-colour device 0-3 are black, cyan, magenta and white.
-struct KitRgb {
-    uint8_t r, g, b;
-};
+using KitRgb = VgaRgb;
 const KitRgb* kit_palette();
 
 // Pixel value at (x, y), bottom-left origin; 0 outside the page (tests).
