@@ -12,14 +12,12 @@
 
 #include "core/message.h"
 #include "core/pathname.h"
-#include "core/program.h"
 #include "core/report.h"
 #include "db/model.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
-#include "tui/fkey.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -646,11 +644,7 @@ bool dxf_write(const std::string& path) {
 }
 
 void dxf_export() {
-    std::string name = get_text(model().global, gcr::kBaseName, 9);
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
-    status_line("%s%s.DXF", msg_text(kMsgWriting), name.c_str());
-    dxf_write(name + ".dxf");
-    wait_seconds(2);
+    export_scene_file(kMsgWriting, "dxf", dxf_write);
 }
 
 }  // namespace ravo

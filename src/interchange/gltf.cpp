@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "core/message.h"
-#include "core/program.h"
 #include "db/model.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
-#include "tui/fkey.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -599,11 +597,7 @@ bool gltf_write(const std::string& path) {
 }
 
 void gltf_export() {
-    std::string name = get_text(model().global, gcr::kBaseName, 9);
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
-    status_line("%s%s.GLB", msg_text(kMsgWriting), name.c_str());
-    gltf_write(name + ".glb");
-    wait_seconds(2);
+    export_scene_file(kMsgWriting, "glb", gltf_write);
 }
 
 }  // namespace ravo

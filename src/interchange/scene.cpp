@@ -1,12 +1,14 @@
 #include "interchange/scene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "core/encode.h"
 #include "core/message.h"
+#include "core/program.h"
 #include "core/report.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -15,6 +17,7 @@
 #include "graphics/view.h"
 #include "interchange/ekmout.h"
 #include "platform/vga_palette.h"
+#include "tui/fkey.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -352,6 +355,16 @@ void report_skipped(const Scene& scene, const std::string& file) {
     std::string list;
     for (const std::string& s : scene.skipped) list += (list.empty() ? "" : ", ") + s;
     warn_box("%s %s: %s", file.c_str(), msg_text(kMsgSkipped), list.c_str());
+}
+
+void export_scene_file(uint16_t writing, const char* extension, bool (*write)(const std::string& path)) {
+    std::string name = get_text(model().global, gcr::kBaseName, 9);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    std::string shown = extension;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    status_line("%s%s.%s", msg_text(writing), name.c_str(), shown.c_str());
+    write(name + "." + extension);
+    wait_seconds(2);
 }
 
 }  // namespace ravo
