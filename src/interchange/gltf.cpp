@@ -17,6 +17,7 @@
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
 #include "values/bytes.h"
+#include "values/dvec3.h"
 
 namespace ravo {
 
@@ -41,19 +42,7 @@ constexpr Look kPipeLook{25, "PIPE"};
 
 // ---- vectors in glTF space (metres, y up) -----------------------------------
 
-struct V {
-    double x = 0, y = 0, z = 0;
-};
-V add(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V mul(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double len(V a) { return std::sqrt(dot(a, a)); }
-V unit(V a) {
-    const double l = len(a);
-    return l > 0 ? mul(a, 1 / l) : a;
-}
+using V = dvec3;
 
 // A unit vector square to `d`.
 V square_to(V d) {
