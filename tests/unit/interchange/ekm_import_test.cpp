@@ -258,10 +258,10 @@ TEST_F(EkmImport, CtrlCStopsTheReadingOfRecords) {
 // The point numbers against a plain search of the table from its start.
 TEST(EkmPointNumbering, GivesTheNumbersOfAPlainSearch) {
     std::vector<vec3> asked;
-    unsigned seed = 7;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>((seed >> 16) % 2000) * 0.0003f;  // points crowded within the tolerance
+    unsigned lcg = 7;
+    auto next = [&lcg] {
+        lcg = lcg * 1103515245u + 12345u;
+        return static_cast<float>((lcg >> 16) % 2000) * 0.0003f;  // points crowded within the tolerance
     };
     for (int i = 0; i < 3000; ++i) asked.push_back({next(), next() * 0.001f, 0.25f});
     EkmPointNumbers numbers(4000);
