@@ -42,7 +42,7 @@ public:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        name += "-" + std::to_string(std::random_device{}());  // parallel builds
+        name.append("-").append(std::to_string(std::random_device{}()));  // parallel builds
         path_ = std::filesystem::temp_directory_path() / ("ravo-data-" + name);
         std::filesystem::create_directories(path_);
     }
