@@ -25,16 +25,6 @@ protected:
         test::write_bytes("drawn.ekm", f.bytes);
         ekm_import("drawn");
     }
-    static vec3 point(int line) { return row_point(row(line)); }
-    static vec3 node(int n) {
-        const BendNode b(db_ptr(n));
-        return vec3{b.coord(0), b.coord(1), b.coord(2)};
-    }
-    static void expect_near(const vec3& a, const vec3& b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4);
-        EXPECT_NEAR(a.y, b.y, 1e-4);
-        EXPECT_NEAR(a.z, b.z, 1e-4);
-    }
     // Letter, name and the three coordinate cells of a line as typed.
     static std::string cells(int line) {
         const LineRow r = row(line);

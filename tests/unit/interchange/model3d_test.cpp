@@ -41,15 +41,6 @@ protected:
         ASSERT_TRUE(texts(BoxKind::Error).empty()) << texts(BoxKind::Error)[0];
         boxes.clear();
     }
-    static vec3 node(int n) {
-        const BendNode b(db_ptr(n));
-        return vec3{b.coord(0), b.coord(1), b.coord(2)};
-    }
-    static void expect_at(const vec3& got, const vec3& want) {
-        EXPECT_NEAR(got.x, want.x, 1e-5);
-        EXPECT_NEAR(got.y, want.y, 1e-5);
-        EXPECT_NEAR(got.z, want.z, 1e-5);
-    }
     // The line of a point or bend point by its name.
     static int line_named(const std::string& name) {
         for (int line = 1; line <= line_count(); ++line)
@@ -65,12 +56,12 @@ TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     const BendPointLineRow b(line_bytes(line_named("B")));
     ASSERT_EQ(scene.pipes.size(), 3u);
     ASSERT_EQ(scene.bends.size(), 1u);
-    expect_at(scene.pipes[0].from, {0, 0, 0});
-    expect_at(scene.pipes[0].to, node(b.near_node()));
-    expect_at(scene.pipes[1].from, node(b.far_node()));
-    expect_at(scene.pipes[1].to, {10, 10, 0});
-    expect_at(scene.bends[0].near_node, node(b.near_node()));
-    expect_at(scene.bends[0].far_node, node(b.far_node()));
+    expect_near(scene.pipes[0].from, {0, 0, 0}, 1e-5);
+    expect_near(scene.pipes[0].to, node(b.near_node()), 1e-5);
+    expect_near(scene.pipes[1].from, node(b.far_node()), 1e-5);
+    expect_near(scene.pipes[1].to, {10, 10, 0}, 1e-5);
+    expect_near(scene.bends[0].near_node, node(b.near_node()), 1e-5);
+    expect_near(scene.bends[0].far_node, node(b.far_node()), 1e-5);
     EXPECT_NEAR(scene.bends[0].radius, 0.75, 1e-6);  // 1.5 times 6 in, in feet
     // The section's outside diameter, in feet.
     EXPECT_NEAR(scene.pipes[0].diameter, 6.625 / 12, 1e-6);
@@ -82,13 +73,13 @@ TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     ASSERT_EQ(scene.elements.size(), 2u);
     const SceneElement& valve = scene.elements[0];
     EXPECT_TRUE(valve.in_line);
-    expect_at(valve.origin, {10, 10, 0});
-    expect_at(vec3{valve.origin.x + 10 * valve.a.x, valve.origin.y + 10 * valve.a.y,
-                   valve.origin.z + 10 * valve.a.z},
-              {10, 15, 0});
+    expect_near(valve.origin, {10, 10, 0}, 1e-5);
+    expect_near(vec3{valve.origin.x + 10 * valve.a.x, valve.origin.y + 10 * valve.a.y,
+                     valve.origin.z + 10 * valve.a.z},
+                {10, 15, 0}, 1e-5);
     EXPECT_EQ(scene.elements[1].kind, kSupportRow);
     EXPECT_EQ(scene.elements[1].sub_type, kRigid);
-    expect_at(scene.elements[1].origin, {10, 15, 0});
+    expect_near(scene.elements[1].origin, {10, 15, 0}, 1e-5);
 }
 
 // The pipe runs round a bend, not through its corner: a flange near the
@@ -105,11 +96,11 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
     };
     const SceneElement& flange = scene.elements[0];
     EXPECT_EQ(flange.kind, kFlangeRow);
-    expect_at(flange.origin, node(b.near_node()));
-    expect_at(end(flange), {0, 0, 0});
+    expect_near(flange.origin, node(b.near_node()), 1e-5);
+    expect_near(end(flange), {0, 0, 0}, 1e-5);
     const SceneElement& valve = scene.elements[1];
-    expect_at(valve.origin, node(b.far_node()));
-    expect_at(end(valve), {10, 10, 0});
+    expect_near(valve.origin, node(b.far_node()), 1e-5);
+    expect_near(end(valve), {10, 10, 0}, 1e-5);
     // Its width keeps its share of the span: b is a tenth of it at size 10.
     EXPECT_NEAR(std::sqrt(valve.b.x * valve.b.x + valve.b.y * valve.b.y + valve.b.z * valve.b.z),
                 0.1 * (10 - 0.75), 1e-4);
