@@ -3,30 +3,18 @@
 // completed at once by the virtual clock.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "largest_model.h"
-#include "db/dbio.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
-#include "db/model.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
-#include "platform/dos.h"
-#include "core/pathname.h"
-#include "core/message.h"
-#include "core/report.h"
+#include "largest_model.h"
 
 namespace {
 
 using namespace ravo;
-
 using bench::largest_file;
 using bench::quiet_setup;
 using bench::Scratch;
