@@ -65,10 +65,6 @@ std::vector<uint8_t> staircase(int entities, int run) {
     return bytes;
 }
 
-struct Scratch : bench::Scratch {
-    Scratch() : bench::Scratch("ekm") {}
-};
-
 void quiet_setup() {
     bench::start_virtual_clock();
     bench::open_messages();
@@ -80,7 +76,7 @@ void write(const char* name, const std::vector<uint8_t>& bytes) {
 }
 
 void BM_ImportMostEntities(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     write("MOST.ekm", staircase(1260, 40));
     for (auto _ : state) ekm_import("MOST");
@@ -90,7 +86,7 @@ void BM_ImportMostEntities(benchmark::State& state) {
 BENCHMARK(BM_ImportMostEntities)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLargest(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     // Runs of two pipes and a bend: the import fills all 999 listing lines.
     write("LARGE.ekm", staircase(1260, 2));
@@ -106,7 +102,7 @@ BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
 // One run through all the entities: the same file size, drawn as one long
 // staircase (the screen's line drawing takes most of the time here).
 void BM_ExportLongRun(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     write("LONG.ekm", staircase(1260, 1000));
     ekm_import("LONG");

@@ -50,10 +50,6 @@ std::string bent_model() {
     return text;
 }
 
-struct Scratch : bench::Scratch {
-    Scratch() : bench::Scratch("draw") {}
-};
-
 // The model imported once, headless, with the VGA page.
 void set_up() {
     static bool done = false;
@@ -66,7 +62,7 @@ void set_up() {
 }
 
 void BM_DrawPass(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("draw");
     set_up();
     build_tables();
     enter_graphics();
@@ -85,7 +81,7 @@ BENCHMARK(BM_DrawPass)->Unit(benchmark::kMillisecond);
 // The graphic command: V O, `keys` orbit keys, Enter (the whole drawing from
 // rebuilt tables), Escape.
 void BM_OrbitKeys(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("draw");
     set_up();
     const int keys = static_cast<int>(state.range(0));
     double seconds = 0;

@@ -63,10 +63,6 @@ std::string every_kind_model() {
     return text;
 }
 
-struct Scratch : bench::Scratch {
-    Scratch() : bench::Scratch("symbols") {}
-};
-
 // The model imported, headless, with the VGA page, every item shown and
 // the graphics screen entered.
 void set_up() {
@@ -90,7 +86,7 @@ void report(benchmark::State& state, double goal_ms) {
 }
 
 void BM_DrawEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);
@@ -104,7 +100,7 @@ BENCHMARK(BM_DrawEveryKind)->Unit(benchmark::kMillisecond);
 // The plot key's drawing without its three-second wait: the plot file
 // opened, set up, drawn, titled and closed.
 void BM_PlotEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);
