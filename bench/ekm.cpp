@@ -4,17 +4,12 @@
 // 50 ms, export 20 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "largest_model.h"
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/report.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"

@@ -7,28 +7,21 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "largest_model.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
 #include "graphics/plot.h"
 #include "interchange/tnfin.h"
-#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "core/message.h"
-#include "core/report.h"
 
 namespace {
 

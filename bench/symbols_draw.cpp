@@ -4,18 +4,12 @@
 // included).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "largest_model.h"
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/report.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
@@ -24,10 +18,8 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "interchange/tnfin.h"
-#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "tui/console.h"
 
 namespace {
 
