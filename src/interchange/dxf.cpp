@@ -129,22 +129,6 @@ Blocks read_library(const std::string& path) {
     return blocks;
 }
 
-// How a block lies: block x = m00 dx + m01 dy, block y = m10 dx + m11 dy for
-// a symbol stroke (dx, dy); a tenth of a block unit per stroke unit, x
-// across the pipe and y along it, or turned back by the fixed direction of
-// the kinds inserted along one.
-struct BlockAxes {
-    double m00, m01, m10, m11;
-};
-
-BlockAxes block_axes(int kind) {
-    const std::optional<vec2> fixed = cad_fixed_direction(kind);
-    if (!fixed) return {0, 0.1, 0.1, 0};
-    const double angle = std::atan2(fixed->y, fixed->x);
-    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
-    return {c, s, -s, c};
-}
-
 // ---- the file's text ---------------------------------------------------------
 
 class DxfText {
@@ -474,10 +458,10 @@ private:
         const std::string name(cad_block_name(e.kind, e.sub_type));
         if (!used_blocks_.count(name)) return;
         const BlockAxes m = block_axes(e.kind);
-        const double det = m.m00 * m.m11 - m.m01 * m.m10;
+        const double det = m.x_from_dx * m.y_from_dy - m.x_from_dy * m.y_from_dx;
         const V a = dvec(e.a), b = dvec(e.b);
-        const V x_axis = mul(sub(mul(a, m.m11), mul(b, m.m10)), 1 / det);
-        const V y_axis = mul(sub(mul(b, m.m00), mul(a, m.m01)), 1 / det);
+        const V x_axis = mul(sub(mul(a, m.y_from_dy), mul(b, m.y_from_dx)), 1 / det);
+        const V y_axis = mul(sub(mul(b, m.x_from_dx), mul(a, m.x_from_dy)), 1 / det);
         const double x_scale = len(x_axis), y_scale = len(y_axis);
         if (!(x_scale > 0) || !(y_scale > 0)) return;
         const V ex = unit(x_axis);
