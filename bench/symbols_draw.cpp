@@ -31,13 +31,14 @@ using namespace ravo;
 std::string every_kind_model() {
     std::string text = "TITLE     Every kind of symbol\nUNIT      English\nPIPE      P6  6  40\n"
                        "PIPE      P4  4  40\nMATERIAL  CS  CS\nLOAD      L1  300  150\n";
-    static const char* kLegs[] = {"  20", "  *  20", "  *  *  20", "  -20", "  *  -20", "  *  *  -20"};
+    // Three offsets, then the bend radius, then the pipe section.
+    static const char* kLegs[] = {"  20  *  *", "  *  20  *", "  *  *  20", "  -20  *  *", "  *  -20  *", "  *  *  -20"};
     for (int line = 1; line <= kLineLimit; ++line) {
         const std::string name = std::to_string(line * 10);
         if (line % 30 == 1)
             text += "FROM      " + name + "  " + std::to_string(line) + "  0  0  P6  CS  L1\n";
         else
-            text += "TO        " + name + kLegs[line % 6] + (line % 4 == 0 ? "  *  *  Long" : "  *  *  *") +
+            text += "TO        " + name + kLegs[line % 6] + (line % 4 == 0 ? "  Long" : "  *") +
                     (line % 2 ? "  P4\n" : "  P6\n");
     }
     static const char* kElements[] = {
