@@ -117,7 +117,9 @@ void TermGraphics::invalidate() {
 void TermGraphics::frame(const TermCaps& caps, int columns, int rows, ColourMode mode, std::string& out) {
     if (valid_ && version_ == kit_page_version() && columns == layout_.columns && rows == layout_.rows) return;
     if (!valid_ || columns != layout_.columns || rows != layout_.rows) {
-        out += "\x1b[0m\x1b[2J\x1b[?25l";
+        // Erased in the page's black, not the terminal's own background,
+        // which shows around the image and past the drawing area.
+        out += term_sgr(0x07, mode) + "\x1b[2J\x1b[?25l";
         lines_.clear();
     }
     layout_.columns = columns;

@@ -296,6 +296,42 @@ TEST_F(GraphicsDisplayTest, BrailleFrameShowsMessagesAndOnlyChanges) {
     EXPECT_NE(out.find("Zoom"), std::string::npos);
 }
 
+// The last SGR sent before the frame erases the screen, empty when none.
+std::string attribute_at_erase(const std::string& out) {
+    const size_t erase = out.find("\x1b[2J");
+    std::string last;
+    for (size_t at = out.find("\x1b["); at < erase; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end < erase && out[end] == 'm') last = out.substr(at, end + 1 - at);
+    }
+    return last;
+}
+
+// The graphics page is drawn on black; the cells around the image or past the
+// braille area must not keep the terminal's own background (white in many).
+TEST_F(GraphicsDisplayTest, FrameErasesTheScreenInBlack) {
+    struct Case {
+        const char* name;
+        TermCaps caps;
+        ColourMode mode;
+        const char* background;
+    };
+    const Case cases[] = {
+        {"sixel", TermCaps{true, 800, 600, 10, 20}, ColourMode::Palette16, ";40m"},
+        {"braille", TermCaps{}, ColourMode::Palette16, ";40m"},
+        {"braille in true colour", TermCaps{}, ColourMode::TrueColour, ";48;2;0;0;0m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermGraphics graphics;
+        std::string out;
+        graphics.frame(c.caps, 100, 30, c.mode, out);
+        const std::string sgr = attribute_at_erase(out);
+        ASSERT_FALSE(sgr.empty()) << "no attribute set before the erase";
+        EXPECT_TRUE(sgr.ends_with(c.background)) << sgr;
+    }
+}
+
 TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
     struct Case {
         const char* name;
