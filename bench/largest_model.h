@@ -1,14 +1,18 @@
 // The largest model the limits allow, as a neutral file: 999 lines in runs of
 // 37 with a long bend every fifth line; a weight, a rigid support or a SIF on
-// points until the 2560 rows are used. And the set-up the benchmarks share: a
-// scratch folder as the current directory, the message file and library, no
-// boxes on the screen and a virtual clock that completes the pauses at once.
+// points until the 2560 rows are used. With `out_of_order` the first 100
+// element records alternate between the first and the last lines, so that
+// the listing scrolls across the whole model. And the set-up the benchmarks
+// share: a scratch folder as the current directory, the message file and
+// library, no boxes on the screen and a virtual clock that completes the
+// pauses at once.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "db/libutil.h"
 #include "db/model.h"
@@ -19,7 +23,7 @@
 
 namespace ravo::bench {
 
-inline std::string largest_file() {
+inline std::string largest_file(bool out_of_order = false) {
     std::string text = "TITLE     Largest model\nUNIT      English\nPIPE      P6  6  40\n"
                        "MATERIAL  CS  CS\nLOAD      L1  300  150\n";
     for (int line = 1; line <= kLineLimit; ++line) {
@@ -36,7 +40,14 @@ inline std::string largest_file() {
         const char* values;
     };
     static const Element kElements[] = {{"WEIGHT    ", "  *  120"}, {"RIGID     ", ""}, {"SIF       ", "  2.1"}};
-    for (int i = 0; i < 3 * kLineLimit; ++i) {
+    // Record i puts element i % 3 on line i % 999 + 1.
+    std::vector<int> order;
+    constexpr int kJumps = 100;
+    if (out_of_order)
+        for (int k = 0; k < kJumps; ++k) order.push_back(k % 2 ? kLineLimit - 1 - k / 2 : k / 2);
+    for (int i = 0; i < 3 * kLineLimit; ++i)
+        if (!out_of_order || i >= kLineLimit || (i >= kJumps / 2 && i < kLineLimit - kJumps / 2)) order.push_back(i);
+    for (int i : order) {
         const Element& e = kElements[i % 3];
         text += e.keyword + std::to_string((i % kLineLimit + 1) * 10) + e.values + "\n";
     }

@@ -3,88 +3,21 @@
 // completed at once by the virtual clock.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "db/dbio.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
-#include "db/model.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
-#include "platform/dos.h"
-#include "core/pathname.h"
-#include "core/message.h"
-#include "core/report.h"
+#include "largest_model.h"
 
 namespace {
 
 using namespace ravo;
-
-// 999 lines in runs of 37 with a long bend every fifth line; a weight, a
-// rigid support or a SIF on points until the rows run out. With
-// `out_of_order` the first 100 element records alternate between the first
-// and the last lines, so that the listing scrolls across the whole model.
-std::string largest_file(bool out_of_order) {
-    std::string text = "TITLE     Largest model\nUNIT      English\nPIPE      P6  6  40\n"
-                       "MATERIAL  CS  CS\nLOAD      L1  300  150\n";
-    for (int line = 1; line <= kLineLimit; ++line) {
-        const std::string name = std::to_string(line * 10);
-        if (line % 37 == 1)
-            text += "FROM      " + name + "  0  0  " + std::to_string(line) + "  P6  CS  L1\n";
-        else if (line % 5 == 0)
-            text += "TO        " + name + "  *  8  *  Long\n";
-        else
-            text += "TO        " + name + "  " + (line % 2 ? "10" : "-10") + "\n";
-    }
-    struct Element {
-        const char* keyword;
-        const char* values;
-    };
-    static const Element kElements[] = {{"WEIGHT    ", "  *  120"}, {"RIGID     ", ""}, {"SIF       ", "  2.1"}};
-    // Record i puts element i % 3 on line i % 999 + 1.
-    std::vector<int> order;
-    constexpr int kJumps = 100;
-    if (out_of_order)
-        for (int k = 0; k < kJumps; ++k) order.push_back(k % 2 ? kLineLimit - 1 - k / 2 : k / 2);
-    for (int i = 0; i < 3 * kLineLimit; ++i)
-        if (!out_of_order || i >= kLineLimit || (i >= kJumps / 2 && i < kLineLimit - kJumps / 2)) order.push_back(i);
-    for (int i : order) {
-        const Element& e = kElements[i % 3];
-        text += e.keyword + std::to_string((i % kLineLimit + 1) * 10) + e.values + "\n";
-    }
-    return text;
-}
-
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() /
-              ("ravo-bench-tnf-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-};
-
-void quiet_setup() {
-    set_box_presenter([](const Box&) {});
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    lib_open();
-}
+using bench::largest_file;
+using bench::quiet_setup;
+using bench::Scratch;
 
 // Goals: 50 ms for the model in listing order, 100 ms out of order.
 void BM_ImportLargest(benchmark::State& state) {

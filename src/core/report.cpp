@@ -9,11 +9,6 @@
 
 namespace ravo {
 
-namespace {
-
-// A box text for a line of standard error, which may be a terminal: text
-// from a user's file must not drive it, so control characters are written
-// as "\xHH"; the code page's other characters go out as UTF-8.
 std::string terminal_safe(const std::string& text) {
     std::string out;
     for (const char ch : text) {
@@ -30,6 +25,8 @@ std::string terminal_safe(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 void print_to_stderr(const Box& box) { std::fprintf(stderr, "%s\n", box_line(box).c_str()); }
 

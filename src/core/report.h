@@ -42,4 +42,9 @@ void set_box_observer(BoxObserver observer);
 // in UTF-8.
 std::string box_line(const Box& box);
 
+// A box text for a line of standard error, which may be a terminal: text
+// from a user's file must not drive it, so control characters are written
+// as "\xHH"; the code page's other characters go out as UTF-8.
+std::string terminal_safe(const std::string& text);
+
 }  // namespace ravo

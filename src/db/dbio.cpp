@@ -347,13 +347,14 @@ void take_image(Image& image) {
     select_units(get_u16(m.global, gcr::kUnits), get_u16(m.global, gcr::kUnits2));
 }
 
-// The date and time of this opening, written back to the file at once.
-void stamp_opening(FILE* f, const std::string& base) {
+// The date and time of this opening, written back to the file at once
+// unless `write_back` is off.
+void stamp_opening(FILE* f, const std::string& base, bool write_back) {
     uint8_t* g = model().global;
     put_stamp(g, gcr::kOpenedDate, date_text(dos_getdate()));
     put_stamp(g, gcr::kOpenedTime, time_text(hundredths_of(dos_gettime())));
     set_base_name(base);
-    if (debug_on("accessdate")) return;
+    if (!write_back || debug_on("accessdate")) return;
     const size_t n = write_at(f, kFileGlobal, g, kGlobalRecordSize);
     if (n != kGlobalRecordSize)
         warn_box("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
@@ -399,21 +400,25 @@ std::string write_model(FILE* f, const uint8_t* global) {
 // ---- opening ----------------------------------------------------------------
 
 int db_open(std::string_view name) {
+    std::string base;
+    const std::string file = database_file(name, base);
+    return db_open_file(file, base, true);
+}
+
+int db_open_file(const std::string& file, const std::string& base, bool stamp) {
     if (debug_on("dbsize")) {
         note_box("Size of GLOBAL %d", kGlobalRecordSize);
         note_box("Size of SCREEN %d", kScreenSlotSize);
         note_box("Size of GRAPHIC %d", kGraphicSettingsSize);
         note_box("Size of DATA   %d", kRowSize);
     }
-    std::string base;
-    const std::string file = database_file(name, base);
     // A read-only model opens for reading; its opening stamp then cannot be
-    // written, which is a warning only.
+    // written, which is a warning only. Without `stamp` the file is only read.
     if (!dos_is_regular_file(file)) {
         err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
         return 1;
     }
-    FILE* f = dos_fopen(file, dos_read_only(file) ? "rb" : "r+b");
+    FILE* f = dos_fopen(file, !stamp || dos_read_only(file) ? "rb" : "r+b");
     if (!f) {
         err_box("%s %s", msg_text(kMsgCannotOpen), file.c_str());
         return 1;
@@ -425,7 +430,7 @@ int db_open(std::string_view name) {
     const bool loaded = read_image(f, *image, file) && check_image(*image, file);
     if (loaded) {
         take_image(*image);
-        stamp_opening(f, base);
+        stamp_opening(f, base, stamp);
     }
     std::fclose(f);
     return loaded ? 0 : 1;
@@ -436,6 +441,10 @@ int db_open(std::string_view name) {
 void db_save(std::string_view name, bool rename) {
     std::string base;
     const std::string file = database_file(name, base);
+    db_save_file(file, base, rename);
+}
+
+void db_save_file(const std::string& file, const std::string& base, bool rename) {
     const std::string today = date_text(dos_getdate());
     const DosTime now = dos_gettime();
 

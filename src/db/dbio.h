@@ -14,12 +14,18 @@ namespace ravo {
 // cannot be opened or is short or damaged: the error has been shown and the
 // model in memory is the one that was there before.
 int db_open(std::string_view name);
+// The same for the model database `file`, whose base name (at most 8
+// characters, blank-padded) the model takes. Without `stamp` the opening is
+// not written back to the file, which is then only read.
+int db_open_file(const std::string& file, const std::string& base, bool stamp);
 
 // Writes the whole model to `name` + ".dbs". With rename set the model takes
 // that base name and the change stamps are brought up to date; without it
 // the file is a copy. The old file is replaced only once the new one has been
 // written completely.
 void db_save(std::string_view name, bool rename);
+// The same into `file`, the model taking the base name `base` with rename.
+void db_save_file(const std::string& file, const std::string& base, bool rename);
 
 // Replaces the model by an empty one named `name`, made from the templates.
 void db_new(std::string_view name);

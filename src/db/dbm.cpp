@@ -303,6 +303,19 @@ int next_connected(int line) {
     return next != 0 && is_from_line(next) ? 0 : next;
 }
 
+std::vector<std::vector<int>> listing_runs() {
+    std::vector<std::vector<int>> runs;
+    for (int l = 1; l <= line_count(); ++l) {
+        if (!is_point_line(l) || prev_connected(l) != 0) continue;
+        const int kind = db_ptr(line_row(l))[0];
+        if (kind != kPointLine && kind != kBendPointLine) continue;
+        std::vector<int> run{l};
+        for (int n = next_connected(l); n > run.back(); n = next_connected(n)) run.push_back(n);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
 // Point names are compared as typed; the blanks a form pads them with do
 // not count.
 int find_point_line(const char* name) {

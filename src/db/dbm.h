@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 #include "db/model.h"
@@ -88,6 +89,9 @@ int next_point_line(int line);
 int prev_connected(int line);
 int next_connected(int line);
 int find_point_line(const char* name);
+// The pipe runs of the listing: each the point lines of one run in listing
+// order, from a line that continues no run to the last it connects to.
+std::vector<std::vector<int>> listing_runs();
 
 // ---- names ----------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "graphics/plot.h"
 #include "graphics/plotsymb.h"
 #include "graphics/primitives.h"
+#include "graphics/svg.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
 #include "core/settings.h"
@@ -452,15 +453,21 @@ void dimensions_key() {
 // The plot key: the plot file is opened first, so that a file that cannot
 // be created is reported before the drawing starts (the screen is still
 // drawn); the plot then gets the draw pass of its own.
-void plot_key() {
-    hp_open(model_name());
+void plot_key() { plot_to(model_name_trimmed() + ".hp"); }
+
+}  // namespace
+
+void plot_to(const std::string& file) {
+    hp_open_file(file);
     clear_screen(0);
     write_highlighted_message(1, 0, std::string(msg_text(kMsgPlotting)) + model_name_trimmed() + ".HP");
     wait_seconds(3);
     plot_window();
 }
 
-// ---- the menu loop ----// ---- the menu loop -----------------------------------------------------------------------
+namespace {
+
+// ---- the menu loop -----------------------------------------------------------------------
 
 void menu_loop() {
     for (;;) {
@@ -506,17 +513,24 @@ void plot_window() {
     hp_close();
 }
 
-int graphic_command() {
+bool show_drawing() {
     detect_adapter();
     if (!has_pipe_run()) {
         note_box("%s", msg_text(kMsgNoPipeRun));
-        return 0;
+        return false;
     }
     recount();
     repair_graphic_record();
-    if (!tables_current()) return 0;
-    if (enter_graphics() != 0) return 0;
+    if (!tables_current()) return false;
+    if (enter_graphics() != 0) return false;
     fit_and_draw();
+    return true;
+}
+
+void show_graphic_menu() { menu_bar_show(gst().graphic.data()); }
+
+int graphic_command() {
+    if (!show_drawing()) return 0;
     menu_loop();
     leave_graphics();
     return 0;
@@ -526,6 +540,7 @@ void graphics_reset() {
     grafsub_reset();
     plot_reset();
     primitives_reset();
+    svg_reset();
     outputs_reset();
     hpgl_reset();
     gst() = GraphicState{};

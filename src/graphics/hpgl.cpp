@@ -116,10 +116,13 @@ void hpgl_reset() {
 bool hp_active() { return g_hp.active; }
 
 bool hp_open(std::string_view model_name) {
-    drop_file();
     std::string name(model_name);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::string file = name + ".hp";
+    return hp_open_file(name + ".hp");
+}
+
+bool hp_open_file(const std::string& file) {
+    drop_file();
     g_hp.target = dos_resolve(file);
     if (!g_hp.plot.open(g_hp.target)) {
         err_box("%s %s", msg_text(kMsgCannotCreatePlot), file.c_str());

@@ -52,6 +52,8 @@ bool hp_active();
 // When it cannot be created, the error box shows message 12200 with the
 // name, the plot stays inactive and false is returned.
 bool hp_open(std::string_view model_name);
+// The same for the plot file `file`.
+bool hp_open_file(const std::string& file);
 // Writes the plot's end and renames it over the target.
 void hp_close();
 

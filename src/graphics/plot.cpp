@@ -130,15 +130,7 @@ void release_tables() {
     st().runs.clear();
 }
 
-void find_runs() {
-    st().runs.clear();
-    for (int l = 1; l <= line_count(); ++l) {
-        if (!line_bytes(l) || !is_point_line(l) || prev_connected(l) != 0) continue;
-        std::vector<int> run{l};
-        for (int n = next_connected(l); n > run.back(); n = next_connected(n)) run.push_back(n);
-        st().runs.push_back(std::move(run));
-    }
-}
+void find_runs() { st().runs = listing_runs(); }
 
 // Walking state of one pass over one run.
 struct Walk {
@@ -414,16 +406,20 @@ vec2 name_offset(int line) {
             const BendRadius b(rad);
             const vec2 c = project_point({b.centre(0), b.centre(1), b.centre(2)});
             const vec2 p = project_point(line_point(line));
-            return {p.x - c.x, p.y - c.y};
+            vec2 away{p.x - c.x, p.y - c.y};
+            vnorm2(away);
+            return away;
         }
     }
     return project_direction(st().slots[dimension_slot(line)].vector);
 }
 
-void draw_names_where(const std::function<bool(const std::string&)>& wanted) {
+// The layer is announced with the label state of the call: state 0 (the
+// ordinary names while full-stop names are shown too) is the layer's Off form.
+void draw_names_where(const std::function<bool(const std::string&)>& wanted, bool shown) {
     const GraphicSettings g = graphic_settings();
     set_label_colour(g.item_colour(kItemNames));
-    announce(kCategoryNames, g.item_colour(kItemNames), g.item_shown(kItemNames) != 0, kGroupNames);
+    announce(kCategoryNames, g.item_colour(kItemNames), shown, kGroupNames);
     const float size = item_scale(kItemNames);
     for_marked_lines([&](int l) {
         const std::string name = trimmed_name(l);
@@ -607,7 +603,8 @@ void draw_point_markers() {
         for (int n : nodes) {
             const ModelSpot node = spot_of(node_coords(n));
             for_outputs([&](DrawOutput& o) {
-                if (o.kind() != OutputKind::Ekm) o.point_mark(node, size);
+                // The screen marks no bend nodes, nor does its SVG copy.
+                if (o.kind() != OutputKind::Ekm && o.kind() != OutputKind::Svg) o.point_mark(node, size);
             });
         }
     });
@@ -615,11 +612,11 @@ void draw_point_markers() {
 
 void draw_point_names(int state) {
     if (!st().full_stop) {
-        draw_names_where([](const std::string&) { return true; });
+        draw_names_where([](const std::string&) { return true; }, state != 0);
         return;
     }
     const bool dotted = state == 1 || state == 2;
-    draw_names_where([dotted](const std::string& name) { return name.starts_with(".") == dotted; });
+    draw_names_where([dotted](const std::string& name) { return name.starts_with(".") == dotted; }, state != 0);
 }
 
 void draw_axis_triad() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/dos.h"
@@ -88,6 +90,32 @@ double folded_angle(vec2 v) {
     return angle < 0 ? angle + 180 : angle;
 }
 
+// Script text is written out in pieces of about this size.
+constexpr size_t kFlushSize = 1 << 16;
+
+// Appends v as "%.4f" writes it. Values near a rounding tie, and values so
+// large that ten thousand times them is no longer exact to a millionth, go
+// through the C library, which rounds the exact binary value.
+void append_fixed4(std::string& out, double v) {
+    const double a = std::fabs(v);
+    const double scaled = a * 10000.0;
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (!(a < 1e6) || std::fabs(frac - 0.5) < 1e-5) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%.4f", v);
+        out += text;
+        return;
+    }
+    const auto n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    if (std::signbit(v)) out += '-';
+    out += std::to_string(n / 10000);
+    char decimals[6] = {'.', '0', '0', '0', '0', '\0'};
+    for (int i = 4, rest = static_cast<int>(n % 10000); i >= 1; --i, rest /= 10)
+        decimals[i] = static_cast<char>('0' + rest % 10);
+    out += decimals;
+}
+
 vec2 plus(vec2 a, vec2 b) { return {a.x + b.x, a.y + b.y}; }
 vec2 scaled(vec2 v, double s) {
     return {static_cast<float>(v.x * s), static_cast<float>(v.y * s)};
@@ -100,6 +128,16 @@ std::string_view cad_layer_name(int category) {
         if (row.category == category) return row.name;
     internal_error("cadscript", 1);
     return {};
+}
+
+CadScript& cad_script() {
+    static CadScript script;
+    return script;
+}
+
+void cad_script_reset() {
+    cad_script().close();
+    cad_script() = CadScript{};
 }
 
 std::optional<vec2> cad_fixed_direction(int category) {
@@ -118,18 +156,17 @@ std::string_view cad_block_name(int category, int sub_type) {
 
 // ---- the file ---------------------------------------------------------------
 
-bool CadScript::open(std::string_view model_name) {
-    const size_t end = model_name.find_last_not_of(' ');
-    path_ = std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".scr";
-    target_ = dos_resolve(path_);
-    if (!beside_.open(target_)) {
+bool CadScript::open_file(const std::string& path) {
+    if (is_open()) close();
+    path_ = path;
+    if (!file_.open(path_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;
     }
-    file_ = beside_.file();
-    out_ = debug_on("dumpscr") ? stderr : file_;
+    out_ = debug_on("dumpscr") ? stderr : file_.file();
     raw_points_ = debug_on("cadsymb");
     write_failed_ = false;
+    buffer_.clear();
     pen_ = {};
     width_ = 1;
     output_add(this);
@@ -139,46 +176,57 @@ bool CadScript::open(std::string_view model_name) {
 }
 
 void CadScript::close() {
-    if (!file_) return;
+    if (!is_open()) return;
     write("LAYER Set 0\n\n");
     write("BLIPMODE On\n");
     write("UNDO All\n");
     output_remove(this);
+    flush();
     if (out_ == stderr) std::fflush(stderr);
-    const bool written = !write_failed_ && std::ferror(file_) == 0;
-    file_ = out_ = nullptr;
-    if (beside_.finish(written) == WriteResult::Written) return;
-    err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+    out_ = nullptr;
+    if (file_.finish(!write_failed_) != WriteResult::Written)
+        err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
 }
 
-// Every line of the script ends with carriage return and line feed.
+// The script's commands are written through one small formatter that knows
+// the conversions of its formats (%.4f, %d, %s, %.*s) and turns every line
+// end into carriage return and line feed; numbers are written as "%.4f"
+// writes them, without going through the C library for each one.
 void CadScript::write(const char* format, ...) {
     if (!out_) return;
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    for (const char* f = format; *f; ++f) {
+        if (*f == '\n') {
+            buffer_ += "\r\n";
+        } else if (*f != '%') {
+            buffer_ += *f;
+        } else if (std::strncmp(f, "%.4f", 4) == 0) {
+            append_fixed4(buffer_, va_arg(args, double));
+            f += 3;
+        } else if (std::strncmp(f, "%.*s", 4) == 0) {
+            const int n = va_arg(args, int);
+            buffer_.append(va_arg(args, const char*), static_cast<size_t>(n));
+            f += 3;
+        } else if (f[1] == 'd') {
+            buffer_ += std::to_string(va_arg(args, int));
+            ++f;
+        } else if (f[1] == 's') {
+            buffer_ += va_arg(args, const char*);
+            ++f;
+        } else {
+            buffer_ += *f;
+        }
+    }
     va_end(args);
-    std::string text;
-    if (n >= static_cast<int>(sizeof buffer)) {
-        text.resize(static_cast<size_t>(n) + 1);
-        va_start(args, format);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        va_end(args);
-        text.resize(static_cast<size_t>(n));
-    } else if (n > 0) {
-        text.assign(buffer, static_cast<size_t>(n));
-    }
-    size_t from = 0;
-    for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
-        if (std::fwrite(text.data() + from, 1, nl - from, out_) != nl - from ||
-            std::fputs("\r\n", out_) == EOF)
-            write_failed_ = true;
-        from = nl + 1;
-    }
-    if (from < text.size() &&
-        std::fwrite(text.data() + from, 1, text.size() - from, out_) != text.size() - from)
+    if (buffer_.size() >= kFlushSize) flush();
+}
+
+void CadScript::flush() {
+    if (out_ && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
         write_failed_ = true;
+    buffer_.clear();
 }
 
 vec2 CadScript::map(vec2 view) const {
@@ -199,7 +247,7 @@ void CadScript::set_view(const ViewFit& fit) {
 }
 
 void CadScript::layer(int category, int colour, bool shown) {
-    if (!file_) return;
+    if (!is_open()) return;
     const std::string_view name = cad_layer_name(category);
     if (name.empty()) return;
     const int n = static_cast<int>(name.size());
@@ -306,7 +354,7 @@ void CadScript::insert_symbol(const SymbolPlacement& symbol) {
 // (b, the frame's u axis); a block whose pipe side lies the other way round
 // is mirrored.
 void CadScript::insert(int category, int sub_type, const SymbolFrame& frame) {
-    if (!file_) return;
+    if (!is_open()) return;
     const std::string_view block = cad_block_name(category, sub_type);
     if (block.empty()) return;
     vec2 a{static_cast<float>(frame.v.x / sx_), static_cast<float>(frame.v.y / sy_)};

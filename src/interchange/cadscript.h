@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "graphics/output.h"
+#include "interchange/interchange.h"
 #include "platform/dos.h"
 #include "values/math.h"
 
@@ -29,19 +30,23 @@ std::optional<vec2> cad_fixed_direction(int category);
 // The layer of a category ("" and an internal error when it has none).
 std::string_view cad_layer_name(int category);
 
-class CadScript final : public DrawOutput {
+constexpr uint16_t kMsgWritingScript = 14145;
+
+class CadScript final : public ExportFile {
 public:
     OutputKind kind() const override { return OutputKind::CadScript; }
 
-    // Creates the script named by the model name (trailing blanks removed)
-    // and ".scr", beside the target until it is closed, joins the active
-    // outputs and writes the header. On failure shows the error box and
-    // stays inactive; returns whether the script is open.
-    bool open(std::string_view model_name);
-    bool is_open() const { return file_ != nullptr; }
+    // Creates the script, beside the target until it is closed, joins the
+    // active outputs and writes the header. On failure shows the error box
+    // and stays inactive; returns whether the script is open.
+    bool open_file(const std::string& path) override;
+    std::string_view file_extension() const override { return ".scr"; }
+    bool is_open() const { return file_.is_open(); }
     // The closing commands; the finished script takes its name and the
     // output leaves the active set.
-    void close();
+    void close() override;
+    uint16_t status_message() const override { return kMsgWritingScript; }
+    std::string_view status_extension() const override { return ".SCR"; }
 
     void set_view(const ViewFit& fit) override;
     void layer(int category, int colour, bool shown) override;
@@ -80,14 +85,14 @@ private:
     // The drawing point of a view point (unchanged with "cadsymb").
     vec2 map(vec2 view) const;
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void flush();
     void line_from_pen(vec2 to);
     void insert(int category, int sub_type, const SymbolFrame& frame);
 
-    FILE* file_ = nullptr;    // the file being written, beside its target
+    BesideFile file_;         // the script, written beside its name
     FILE* out_ = nullptr;     // where the commands go: the file, or standard error
+    std::string buffer_;      // commands not yet handed to out_
     std::string path_;        // the name the user sees (model name + ".scr")
-    std::string target_;
-    BesideFile beside_;       // the new script until it takes the target's place
     bool write_failed_ = false;
     bool raw_points_ = false;  // "cadsymb": view points written unchanged
 
@@ -96,5 +101,10 @@ private:
     vec2 pen_;
     int width_ = 1;
 };
+
+// The one CAD script output of the program.
+CadScript& cad_script();
+// Closes any script still open and forgets it (tests, program-state reset).
+void cad_script_reset();
 
 }  // namespace ravo

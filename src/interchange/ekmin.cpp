@@ -537,11 +537,14 @@ int EkmPointNumbers::number(const vec3& p, bool& is_new) {
 int EkmPointNumbers::corner() { return append(vec3{kPlaceholder, kPlaceholder, kPlaceholder}); }
 
 void ekm_import(std::string_view name) {
+    const std::string base(name.substr(0, name.find_last_not_of(' ') + 1));
+    ekm_import_file(base + ".ekm", base);
+}
+
+void ekm_import_file(const std::string& path, std::string_view base) {
     scr_push();
     wait_on();
     release_drawing();
-    const std::string base(name.substr(0, name.find_last_not_of(' ') + 1));
-    const std::string path = base + ".ekm";
     Tables tables;
     if (!read_tables(path, tables)) {
         scr_pop();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,8 @@ namespace ravo {
 // the fault is reported and the model in memory stays. Text entities are
 // read but not turned into model data.
 void ekm_import(std::string_view name);
+// The same import from the file at `path`, the new model named `name`.
+void ekm_import_file(const std::string& path, std::string_view name);
 
 // Numbers the points of the import: a point within 0.0005 in each
 // coordinate of one already numbered gets that one's number (the first

@@ -177,9 +177,9 @@ std::optional<EkmSymbolFrame> ekm_symbol_frame(int row, int size, const vec3& or
 
 // ---- the output -------------------------------------------------------------------
 
-bool EkmOutput::open(std::string_view model_name) {
+bool EkmOutput::open_file(const std::string& path) {
     if (is_open()) close();
-    path_ = std::string(model_name.substr(0, model_name.find_last_not_of(' ') + 1)) + ".ekm";
+    path_ = path;
     if (!file_.open(path_)) {
         err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
         return false;

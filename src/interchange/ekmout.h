@@ -26,10 +26,11 @@ class EkmOutput final : public ExportFile {
 public:
     OutputKind kind() const override { return OutputKind::Ekm; }
 
-    // Creates `model name` + ".ekm" (beside the old file, which it replaces
-    // at the close) and writes the header. When the file cannot be created
-    // the error is shown and the output stays closed.
-    bool open(std::string_view model_name) override;
+    // Creates the file (beside the old file, which it replaces at the close)
+    // and writes the header. When the file cannot be created the error is
+    // shown and the output stays closed.
+    bool open_file(const std::string& path) override;
+    std::string_view file_extension() const override { return ".ekm"; }
     // The header again, the file completed; a write failure is shown and
     // the old file of that name is kept.
     void close() override;

@@ -15,6 +15,7 @@
 #include "graphics/grafsub.h"
 #include "graphics/plot.h"
 #include "graphics/view.h"
+#include "interchange/cadscript.h"
 #include "interchange/dxf.h"
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
@@ -31,7 +32,6 @@ namespace ravo {
 namespace {
 
 constexpr uint16_t kMsgEmptyModel = 14147;
-constexpr uint16_t kMsgNotYet = 12305;  // a command still to come
 
 // Internal errors of this module.
 constexpr int kErrExportLetter = 40;
@@ -56,8 +56,6 @@ bool has_point_line() {
     return false;
 }
 
-void not_available_yet() { note_box("%s", msg_text(kMsgNotYet)); }
-
 std::string base_name() {
     std::string name = get_text(model().global, gcr::kBaseName, 9);
     return name.substr(0, name.find_last_not_of(' ') + 1);
@@ -78,7 +76,13 @@ std::string pick_name(const FileFilter& filter) {
 
 }  // namespace
 
-void export_drawing(ExportFile& file) {
+bool ExportFile::open(std::string_view model_name) {
+    const size_t end = model_name.find_last_not_of(' ');
+    return open_file(std::string(model_name.substr(0, end == std::string_view::npos ? 0 : end + 1)) +
+                     std::string(file_extension()));
+}
+
+void export_drawing(ExportFile& file, const std::string& path) {
     recount();
     free_drawing_tables();
     if (build_tables() != 0) {
@@ -86,7 +90,7 @@ void export_drawing(ExportFile& file) {
         return;
     }
     const std::string name = base_name();
-    const bool writing = file.open(name);
+    const bool writing = path.empty() ? file.open(name) : file.open_file(path);
     if (enter_graphics() == 0) {
         if (writing) {
             std::string status = std::string(msg_text(file.status_message())) + name;
@@ -104,7 +108,9 @@ void export_drawing(ExportFile& file) {
     free_drawing_tables();
 }
 
-void export_command(char letter) {
+void export_command(char letter) { export_to(letter, {}); }
+
+void export_to(char letter, const std::string& path) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L') {
         internal_error("interchange", kErrExportLetter);
@@ -115,16 +121,18 @@ void export_command(char letter) {
         note_box("%s", msg_text(kMsgEmptyModel));
         return;
     }
-    if (letter == 'N')
-        tnf_export();
-    else if (letter == 'D')
-        dxf_export();
-    else if (letter == 'L')
-        gltf_export();
-    else if (letter == 'S')
-        export_drawing(ekm_output());
-    else
-        not_available_yet();
+    if (letter == 'N') {
+        if (path.empty())
+            tnf_export();
+        else
+            tnf_export_file(path);
+    } else if (letter == 'D') {
+        path.empty() ? dxf_export() : static_cast<void>(dxf_write(path));
+    } else if (letter == 'L') {
+        path.empty() ? gltf_export() : static_cast<void>(gltf_write(path));
+    } else {
+        export_drawing(letter == 'S' ? static_cast<ExportFile&>(ekm_output()) : cad_script(), path);
+    }
 }
 
 void import_command(char letter) {
@@ -152,6 +160,7 @@ void release_drawing() {
 void interchange_reset() {
     state() = InterchangeState{};
     ekm_output_reset();
+    cad_script_reset();
 }
 
 }  // namespace ravo

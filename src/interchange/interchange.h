@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "graphics/output.h"
@@ -18,15 +19,23 @@ constexpr uint16_t kMsgNotRegularFile = 14148;
 // script), S (EKM file), N (neutral file), D (DXF drawing) or L (glTF
 // model). A model without a point line is refused with a note.
 void export_command(char letter);
+// The same export into the file at `path` (the file named after the model
+// when it is empty); what goes wrong is reported through the boxes.
+void export_to(char letter, const std::string& path);
 
 // A file the Export command writes while it draws the model: opened before
 // the graphics screen, fed by the draw pass, closed after it.
 class ExportFile : public DrawOutput {
 public:
-    // Creates the file for the model name (trailing blanks do not count) and
+    // Creates the file named after the model: the model name without its
+    // trailing blanks and the file's extension.
+    bool open(std::string_view model_name);
+    // Creates the file at `path` (written beside it until it is closed) and
     // joins the draw pass's outputs; false, after its error box, when the
     // file cannot be created.
-    virtual bool open(std::string_view model_name) = 0;
+    virtual bool open_file(const std::string& path) = 0;
+    // The extension of a file named after the model (".ekm").
+    virtual std::string_view file_extension() const = 0;
     // Completes the file and leaves the draw pass's outputs.
     virtual void close() = 0;
     // The status text shown while it is written: a message and the
@@ -39,8 +48,9 @@ public:
 // drawing tables built afresh, the file opened, the whole model drawn on the
 // graphics screen and into the file, the file closed; after two seconds the
 // text screen comes back. A file that cannot be created leaves the drawing
-// on the screen only.
-void export_drawing(ExportFile& file);
+// on the screen only. The file is `path`, or named after the model when
+// that is empty.
+void export_drawing(ExportFile& file, const std::string& path = {});
 
 // Runs the import chosen in the Import pulldown by its letter: S (EKM file)
 // or N (neutral file), after the user has picked the file.
@@ -52,8 +62,8 @@ void import_command(char letter);
 void set_drawing_release(std::function<void()> release);
 void release_drawing();
 
-// Hooks back to their defaults and the Sketchmod output closed with a
-// fresh header (tests, program-state reset).
+// Hooks back to their defaults, the Sketchmod output closed with a fresh
+// header and the CAD script closed (tests, program-state reset).
 void interchange_reset();
 
 }  // namespace ravo

@@ -820,11 +820,12 @@ void run_pass(Import& im, int pass) {
 
 }  // namespace
 
-void tnf_import(std::string_view name) {
+void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
+
+void tnf_import_file(const std::string& path, std::string_view name) {
     scr_push();
     wait_on();
     release_drawing();
-    const std::string path = tnf_trim(name) + ".tnf";
     Import im(path);
     // Only a regular file is read: a folder, a device or a pipe would give an
     // empty model, an endless file or an open that never returns.
@@ -844,7 +845,7 @@ void tnf_import(std::string_view name) {
         scr_pop();
         return;
     }
-    db_new(tnf_trim(name));
+    db_new(name);
     status_line("%s %s", msg_text(kMsgReading), path.c_str());
     run_pass(im, 1);
     run_pass(im, 2);

@@ -1,6 +1,7 @@
 // Import of a neutral transfer file into a new model.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ravo {
@@ -11,5 +12,7 @@ namespace ravo {
 // components, each line built through the listing's line editing. A file
 // that cannot be opened is reported and the model in memory stays.
 void tnf_import(std::string_view name);
+// The same import from the file at `path`, the new model named `name`.
+void tnf_import_file(const std::string& path, std::string_view name);
 
 }  // namespace ravo

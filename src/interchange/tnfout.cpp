@@ -310,9 +310,10 @@ void write_line(Output& out, int line) {
 
 }  // namespace
 
-void tnf_export() {
+void tnf_export() { tnf_export_file(tnf_trim(get_text(model().global, gcr::kBaseName, 9)) + ".tnf"); }
+
+void tnf_export_file(const std::string& path) {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));
-    const std::string path = name + ".tnf";
     const WriteResult result = dos_write_beside(path, [&](FILE* file) {
         status_line("%s%s.TNF", msg_text(kMsgExporting), name.c_str());
         Output out{file, debug_on("sequence")};

@@ -67,6 +67,9 @@ struct KitState {
     int error = 0;
     std::string print_file;
     bool started = false;
+    // Served instead of every device's own page size when set.
+    int served_width = 0;
+    int served_height = 0;
 };
 
 // The state starts out with the VGA device initialised.
@@ -244,6 +247,10 @@ bool kit_init(int device) {
     bool known = std::any_of(std::begin(kDevices), std::end(kDevices),
                              [&](const KitDevice& d) { return d.code == device; });
     k.device = kit_device(device);
+    if (k.served_width > 0) {
+        k.device.width = k.served_width;
+        k.device.height = k.served_height;
+    }
     k.pixels.assign(static_cast<size_t>(k.device.width) * k.device.height, kBackground);
     set_palette(k.device.colours);
     k.font = kit_font_for_cell(cell_width(), cell_height());
@@ -503,8 +510,16 @@ void kit_pointer_stop(int) { display_pointer_stop(); }
 
 // ---- state ------------------------------------------------------------------------
 
+void kit_serve_page_size(int width, int height) {
+    KitState& k = kit();
+    const bool chosen = width >= kKitMinPage && height >= kKitMinPage && width <= kKitMaxPage && height <= kKitMaxPage;
+    k.served_width = chosen ? width : 0;
+    k.served_height = chosen ? height : 0;
+}
+
 void kit_reset() {
     KitState& k = kit();
+    k.served_width = k.served_height = 0;
     k.shown_page = kKitTextPage;
     k.print_file.clear();
     kit_init(kDeviceVga);

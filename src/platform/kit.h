@@ -48,6 +48,14 @@ struct KitDevice {
 // has a page; an unknown code gets the VGA page (and kit_init reports it).
 KitDevice kit_device(int code);
 
+// Every device initialised from now on gets a page of width x height pixels
+// instead of its own, as a device of that resolution would have (drawings
+// made at a chosen size). Sizes outside kKitMinPage ... kKitMaxPage, and
+// 0 x 0, give each device its own page again.
+constexpr int kKitMinPage = 80;
+constexpr int kKitMaxPage = 8192;
+void kit_serve_page_size(int width, int height);
+
 // Makes the device current: a blank page of its size, the default font,
 // pen colour 15, replace, solid, pen at (0, 0), clip = the whole page, the
 // cursor hidden. Returns false (and sets kKitErrorDevice) for an unknown
@@ -256,8 +264,8 @@ void kit_pointer_stop(int device);
 
 // ---- state ------------------------------------------------------------------------
 
-// Everything back as at start-up: the VGA device initialised, the text page
-// shown, no error, no print file (tests).
+// Everything back as at start-up: each device's own page size, the VGA
+// device initialised, the text page shown, no error, no print file (tests).
 void kit_reset();
 
 }  // namespace ravo

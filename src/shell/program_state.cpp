@@ -11,6 +11,7 @@
 #include "db/libutil.h"
 #include "engine/lines.h"
 #include "graphics/graphic.h"
+#include "interchange/convert.h"
 #include "interchange/interchange.h"
 #include "platform/kit.h"
 #include "platform/printer.h"
@@ -62,6 +63,7 @@ void reset_program_state() {
     tutor_reset();
 
     interchange_reset();
+    convert_reset();
     config_reset();
     file_reset();
 }

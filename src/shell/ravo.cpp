@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
 #include "values/bytes.h"
 #include "db/dbio.h"
@@ -14,6 +16,7 @@
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
 #include "graphics/plot.h"
+#include "interchange/convert.h"
 #include "interchange/interchange.h"
 #include "engine/lines.h"
 #include "platform/display.h"
@@ -76,6 +79,7 @@ std::string trimmed(std::string_view text) {
 void print_usage(FILE* out) {
     std::fprintf(out,
                  "usage: ravo [--help] [--version] [model] [-switch ...]\n"
+                 "       ravo --convert [--view iso|x|y|z] [--size WIDTHxHEIGHT] INPUT OUTPUT...\n"
                  "  model     the model database to load, without its .dbs extension\n"
                  "            (at most 8 characters, after any folders)\n"
                  "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n"
@@ -83,6 +87,13 @@ void print_usage(FILE* out) {
                  "            holds a further \"/\": then it is the path of a model)\n"
                  "  -h, --help     this text\n"
                  "  --version      the product and its version\n"
+                 "  --convert      without a screen, reads INPUT (.dbs, .tnf or .ekm) and writes\n"
+                 "                 each OUTPUT by its extension: .dbs, .tnf, .scr, .ekm, .hp, .png,\n"
+                 "                 .svg, .json, .dxf, .glb; messages go to standard error; status\n"
+                 "                 0 all written, 1 the input or an output failed, 2 usage\n"
+                 "  --view         the picture, drawing, plot and exports in that preset view\n"
+                 "  --size         the page of the .png and .svg (default 640x480)\n"
+                 "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
                  "\n"
                  "The screen needs a terminal of at least 80 columns and 25 rows (80 x 24\n"
                  "works with one row folded away).\n"
@@ -95,6 +106,39 @@ void print_usage(FILE* out) {
                  "  COMSPEC, SHELL       the command interpreter of the System entry\n");
 }
 
+// ravo --convert: the start-up services a conversion needs (no screen, no
+// keys, waits that take no time), then the conversion. 2 for a usage error.
+int convert_main(int argc, char** argv, int first) {
+    const std::vector<std::string> words(argv + first, argv + argc);
+    std::string error;
+    std::optional<ConvertRequest> request = parse_convert(words, error);
+    if (request) error = check_convert(*request);
+    if (!request || !error.empty()) {
+        std::fprintf(stderr, "ravo: %s\n", terminal_safe(error).c_str());
+        print_usage(stderr);
+        return 2;
+    }
+    program().number = kProgramNumber;
+    set_program_directory(dos_program_path());
+    dos_clock_init();
+    dos_set_virtual_clock(true);
+    vid_init(0);
+    convert_presenter_install();  // in place of the text screen's boxes
+    convert_subject("ravo.msg");
+    if (msg_open("ravo.msg") == 0) return 1;
+    convert_subject("flexaris.cnf");
+    read_config();
+    apply_configured_adapter();
+    set_graphics_release(free_drawing_tables);
+    set_drawing_release(free_drawing_tables);
+    set_database_opener([](const std::string& path, std::string_view name, const std::string& base) {
+        return retrieve_file(path, name, base, false) == RetrieveResult::Opened;
+    });
+    convert_subject("flexaris.lib");
+    if (!lib_open()) return 1;
+    return run_conversion(*request);
+}
+
 // "-h" asks for the usage as "--help" does; it is no switch of the program.
 bool asks_for_help(std::string_view word) { return word == "--help" || word == "-h"; }
 
@@ -103,6 +147,12 @@ bool asks_for_help(std::string_view word) { return word == "--help" || word == "
 int platform_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
+        if (word == "--convert") {
+            if (i == 1) return convert_main(argc, argv, 2);
+            std::fprintf(stderr, "ravo: --convert must come first\n");
+            print_usage(stderr);
+            return 2;
+        }
         if (asks_for_help(word)) {
             print_usage(stdout);
             return 0;

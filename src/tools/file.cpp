@@ -128,21 +128,30 @@ int retrieve_model() {
     }
 
     wait_on();
-    if (db_open(base) != 0) return 0;  // the error has been shown
-    set_model_name(base);
-    if (state().graphics_release) state().graphics_release();
-
-    if (line_count() > kLineLimit) {
-        note_box("%s %d", msg_text(kMsgTooManyLines), kLineLimit);
-        end_program();
-        return 1;
+    std::string folder_and_base = base;
+    const std::string file_base = getnam(folder_and_base);
+    switch (retrieve_file(folder_and_base + ".dbs", base, file_base, true)) {
+        case RetrieveResult::NotOpened: return 0;  // the error has been shown
+        case RetrieveResult::TooManyLines: end_program(); return 1;
+        case RetrieveResult::Opened: break;
     }
-    select_model_units();
     repaint_listing(1, 0);
     return 1;
 }
 
 }  // namespace
+
+RetrieveResult retrieve_file(const std::string& file, std::string_view name, const std::string& base, bool stamp) {
+    if (db_open_file(file, base, stamp) != 0) return RetrieveResult::NotOpened;
+    set_model_name(name);
+    if (state().graphics_release) state().graphics_release();
+    if (line_count() > kLineLimit) {
+        note_box("%s %d", msg_text(kMsgTooManyLines), kLineLimit);
+        return RetrieveResult::TooManyLines;
+    }
+    select_model_units();
+    return RetrieveResult::Opened;
+}
 
 int file_menu(MenuEntry* pulldown) {
     switch (std::toupper(static_cast<unsigned char>(menu_letter(pulldown)))) {

@@ -444,6 +444,8 @@ MenuEntry* menu_pulldown(MenuEntry* bar) { return menu_current(bar).submenu; }
 
 MenuEntry* main_menu_table() { return menus().bar.data(); }
 
+void menu_bar_show(MenuEntry* menu) { prepare_bar(menu); }
+
 int menu_bar(MenuEntry* menu) {
     prepare_bar(menu);
     mouse_mode(mouse::BarMenu);

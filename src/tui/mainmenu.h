@@ -28,6 +28,8 @@ constexpr int kMenuRow = 2;
 // Runs a bar menu without pulldowns: the hot letter of the chosen item (as
 // stored after Enter, as typed when chosen by its letter), 27 for Escape.
 int menu_bar(MenuEntry* menu);
+// The bar as menu_bar first shows it, without waiting for a key.
+void menu_bar_show(MenuEntry* menu);
 
 // Runs the main bar with its pulldowns: 27 (Escape), 13 (Enter in a
 // pulldown), or a bar letter typed while a one-item pulldown was open.

@@ -5,7 +5,11 @@
 #include "interchange/cadscript.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,6 +144,34 @@ TEST_F(CadScriptTest, CadsymbWritesViewPointsUnchanged) {
                        s.line({22, 20});
                    }),
               crlf({"LINE -5.0000,2.0000", "22.0000,20.0000", ""}));
+}
+
+TEST_F(CadScriptTest, NumbersHaveFourDecimalsRoundedAsTheCLibraryDoes) {
+    setdebug("cadsymb");
+    struct Case {
+        float value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1.25f, "1.2500"},
+        {-2.5f, "-2.5000"},
+        {0.03125f, "0.0312"},  // exact ties go to the even last decimal
+        {0.09375f, "0.0938"},
+        {123456.78125f, "123456.7812"},
+        {0.99999f, "1.0000"},
+        {-0.00001f, "-0.0000"},
+        {2e6f, "2000000.0000"},
+        {12.34567f, "12.3457"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(body(kSheetWindow,
+                       [&](CadScript& s) {
+                           s.move({c.value, 0});
+                           s.line({0, c.value});
+                       }),
+                  crlf({"LINE " + c.text + ",0.0000", "0.0000," + c.text, ""}));
+    }
 }
 
 TEST_F(CadScriptTest, LayerHasOnAndOffForms) {
@@ -389,17 +421,59 @@ TEST_F(CadScriptTest, ScriptTakesItsNameOnlyWhenClosed) {
 }
 
 TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
-    CadScript script;
-    EXPECT_FALSE(script.open("nowhere/PUMP"));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) +
-                                                      " nowhere/PUMP.scr"});
-    EXPECT_FALSE(output_active(OutputKind::CadScript));
-    script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
-    script.move({1, 1});
-    script.line({2, 2});
-    script.close();
-    EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    fs::create_directory(folder / "FOLDER.scr");
+    std::ofstream(folder / "KEPT.scr", std::ios::binary) << "read-only script";
+    fs::permissions(folder / "KEPT.scr", fs::perms::owner_read | fs::perms::group_read);
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"nowhere/PUMP", "nowhere/PUMP.scr"}, {"FOLDER", "FOLDER.scr"}, {"KEPT", "KEPT.scr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        CadScript script;
+        EXPECT_FALSE(script.open(c.name));
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) + " " + c.path});
+        EXPECT_FALSE(output_active(OutputKind::CadScript));
+        script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
+        script.move({1, 1});
+        script.line({2, 2});
+        script.close();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"FOLDER.scr", "KEPT.scr"}));
+        EXPECT_EQ(read_file(folder / "KEPT.scr"), "read-only script");
+    }
+}
+
+TEST_F(CadScriptTest, ShortWriteKeepsTheOldScript) {
+    std::ofstream(folder / "PUMP.scr", std::ios::binary) << "old script";
+    for (const rlim_t limit : {rlim_t{10}, rlim_t{70000}}) {  // at the header, after a full piece
+        SCOPED_TRACE(limit);
+        boxes.clear();
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        CadScript script;
+        const bool opened = script.open("PUMP");
+        script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
+        for (int i = 0; i < 5000; ++i) script.line({static_cast<float>(i % 13), 1});
+        script.close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15201)) + " PUMP.scr"});
+        EXPECT_EQ(read_file(folder / "PUMP.scr"), "old script");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(CadScriptTest, DumpscrShowsTheScriptAndLeavesTheFileEmpty) {

@@ -377,14 +377,12 @@ TEST_F(TnfExport, ExportCommandRefusesAModelWithoutPointLines) {
     EXPECT_FALSE(std::filesystem::exists("SMALL.tnf"));
 }
 
-TEST_F(TnfExport, ExportCommandRunsTheNeutralExportAndReportsTheOthers) {
+// The drawing exports (A, S) have tests of their own.
+TEST_F(TnfExport, ExportCommandRunsTheNeutralExportAndRefusesUnknownLetters) {
     build();
     export_command('n');
     EXPECT_TRUE(std::filesystem::exists("SMALL.tnf"));
     EXPECT_TRUE(boxes.empty());
-    export_command('A');
-    EXPECT_EQ(texts(BoxKind::Note), std::vector<std::string>{msg(12305)});
-    boxes.clear();
     export_command('X');
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Internal);

@@ -64,6 +64,35 @@ TEST_F(KitTest, EveryAdapterGetsItsResolution) {
     }
 }
 
+// A chosen page size is served to every device, which keeps its colours;
+// a size outside the limits, 0 x 0 and the reset give the devices their own.
+TEST_F(KitTest, AServedPageSizeStandsForEveryDevicesOwn) {
+    const struct {
+        int width, height;
+        int device;
+        int served_x, served_y;
+    } cases[] = {
+        {800, 600, kDeviceVga, 799, 599},
+        {1000, 300, kDeviceCga2, 999, 299},
+        {kKitMinPage, kKitMaxPage, kDeviceVga, kKitMinPage - 1, kKitMaxPage - 1},
+        {kKitMinPage - 1, 480, kDeviceEgaHigh, 639, 349},
+        {640, kKitMaxPage + 1, kDeviceVga, 639, 479},
+        {0, 0, kDeviceHercules, 719, 347},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        kit_serve_page_size(c.width, c.height);
+        EXPECT_TRUE(kit_init(c.device));
+        EXPECT_EQ(kit_screen_limits().x, c.served_x);
+        EXPECT_EQ(kit_screen_limits().y, c.served_y);
+        EXPECT_EQ(kit_current_device().colours, kit_device(c.device).colours);
+        EXPECT_EQ(kit_page().width * kit_page().height, (c.served_x + 1) * (c.served_y + 1));
+    }
+    kit_serve_page_size(320, 240);
+    kit_reset();
+    EXPECT_EQ(kit_screen_limits().x, 639);
+}
+
 TEST_F(KitTest, UnknownDeviceGetsVgaPageAndReportsIt) {
     EXPECT_FALSE(kit_init(12345));
     EXPECT_EQ(kit_screen_limits().x, 639);

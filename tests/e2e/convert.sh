@@ -1,0 +1,255 @@
+#!/bin/bash
+# ravo --convert on the sample model: from each input format (neutral file,
+# model database, Sketchmod file) to every output format. Each output equals
+# what the menus write headless after the same import (the database apart
+# from its time stamps, the picture equal to the screen the graphic command
+# first shows); the SVG drawing renders with rsvg-convert, the JSON document
+# holds to docs/model.schema.json. Then the usage errors (status 2, nothing
+# read or written) and the inputs and outputs that fail (status 1).
+# usage: convert.sh RAVO_BINARY SOURCE_DIR
+set -u
+ravo=$(realpath "$1")
+src=$(realpath "$2")
+# shellcheck source=../support/headless_cases.sh
+source "$src/tests/support/headless_cases.sh"
+sample_dbs=$(dirname "$ravo")/examples/pump.dbs
+sample_tnf=$src/examples/pump.tnf
+clock='2026-05-06 07:08:09.10'
+# Debian's Python, where the packages of .ci/setup put jsonschema.
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
+outputs="dbs tnf scr ekm hp png svg json dxf glb"
+
+# convert CASE ARG...: ravo --convert in $work/CASE; leaves out, err, status.
+convert() {
+    cur=$1
+    shift
+    mkdir -p "$work/$cur"
+    (cd "$work/$cur" && RAVO_TIME=$clock timeout 30 "$ravo" --convert "$@" >out 2>err
+     echo $? >status)
+}
+
+# The same bytes, apart from the stamps of creation, opening, saving and use
+# (bytes 493 to 589 of the global record) for model databases.
+same_file() {
+    local a=$1 b=$2
+    if [ "${a##*.}" = dbs ]; then
+        "$py" - "$a" "$b" <<'EOF' || fail "$b differs from $a"
+import sys
+a, b = (bytearray(open(p, "rb").read()) for p in sys.argv[1:3])
+for image in (a, b):
+    image[493:590] = bytes(97)
+sys.exit(0 if a == b else 1)
+EOF
+    else
+        cmp -s "$a" "$b" || fail "$b differs from $a"
+    fi
+}
+
+same_bytes() { cmp -s "$1" "$2" || fail "$3"; }
+
+# menus INPUT KEYS NAME [WARNED]: the sample in the input's form, alone in a
+# fresh folder, opened by the menus (started on it, or imported with I),
+# then the keys; without WARNED no box may come up.
+menus() {
+    local input=$1 keys_after=$2 case=menu_${1}_$3 warned=${4:-} opening
+    mkdir -p "$work/$case"
+    case $input in
+        tnf) cp "$sample_tnf" "$work/$case/pump.tnf"; opening="I N Enter" ;;
+        ekm) cp "$work/ekm_source/pump.ekm" "$work/$case/pump.ekm"; opening="I S Enter" ;;
+        dbs) cp "$sample_dbs" "$work/$case/pump.dbs"; opening="" ;;
+    esac
+    local model=""
+    [ "$input" = dbs ] && model=pump
+    run "$case" "$opening $keys_after Q" $model
+    expect_status 0
+    if [ -n "$warned" ]; then only_warnings "$work/$case/err"; else expect_no_errors; fi
+}
+
+# Every line of the file is a warning that a 3D file left something out (a
+# Sketchmod file brings no pipe sections, so its pipes have no diameter).
+only_warnings() {
+    grep -v "was written without" "$1" | grep -q . && fail "unexpected stderr: $(cat "$1")"
+}
+
+# The Sketchmod form of the sample, as the menus export it.
+mkdir -p "$work/ekm_source"
+cp "$sample_dbs" "$work/ekm_source/pump.dbs"
+run ekm_source "E S Q" pump
+[ -s "$work/ekm_source/pump.ekm" ] || fail "no Sketchmod sample"
+
+for input in tnf dbs ekm; do
+    # What the menus write, each after its own opening of the sample.
+    save_keys="F S Enter"
+    [ "$input" = dbs ] && save_keys="F S Enter y"
+    menus "$input" "$save_keys" dbs
+    menus "$input" "E N" tnf
+    menus "$input" "E A" scr
+    menus "$input" "E S" ekm
+    if [ "$input" = ekm ]; then
+        menus "$input" "E D Esc" dxf warned
+        menus "$input" "E L Esc" glb warned
+    else
+        menus "$input" "E D" dxf
+        menus "$input" "E L" glb
+    fi
+    menus "$input" "G H Esc" hp
+    menus "$input" "G Esc" png
+
+    # One conversion to every format; outputs in a folder of their own, so
+    # they keep the sample's name.
+    mkdir -p "$work/convert_$input/c"
+    case $input in
+        tnf) cp "$sample_tnf" "$work/convert_$input/pump.tnf" ;;
+        ekm) cp "$work/ekm_source/pump.ekm" "$work/convert_$input/pump.ekm" ;;
+        dbs) cp "$sample_dbs" "$work/convert_$input/pump.dbs" ;;
+    esac
+    args=()
+    for f in $outputs; do args+=("c/pump.$f"); done
+    convert "convert_$input" "pump.$input" "${args[@]}"
+    expect_status 0
+    only_warnings "$work/convert_$input/err"
+    out=$work/convert_$input/c
+    [ "$input" = dbs ] && same_bytes "$sample_dbs" "$work/convert_dbs/pump.dbs" "the input database was changed"
+    for f in dbs tnf scr ekm hp dxf glb; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
+    same_file "$work/menu_${input}_png/screen.png" "$out/pump.png"
+    ls "$out" | grep -qv '^pump\.' && fail "files left beside the outputs: $(ls "$out")"
+
+    # The SVG drawing: rendered at the page's size, the pipes in grey.
+    if command -v rsvg-convert >/dev/null 2>&1; then
+        rsvg-convert -o "$out/svg.png" "$out/pump.svg" 2>"$out/rsvg.err" || fail "rsvg-convert refused the SVG: $(cat "$out/rsvg.err")"
+        read -r width height pipes < <("$py" "$src/tests/support/png_near.py" "$out/svg.png" 6E6E6E 8 | paste -sd' ')
+        [ "$width x $height" = "640 x 480" ] || fail "SVG rendered $width x $height"
+        [ "${pipes:-0}" -gt 1000 ] || fail "only ${pipes:-0} pipe pixels in the SVG"
+    fi
+
+    # The JSON document against its schema, and what the sample holds.
+    "$py" - "$src/docs/model.schema.json" "$out/pump.json" "$input" <<'EOF' || fail "pump.json ($input) does not hold"
+import json, sys
+import jsonschema
+schema, doc = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:3])
+jsonschema.Draft202012Validator(schema).validate(doc)
+if sys.argv[3] != "ekm":  # a Sketchmod file carries the drawing only
+    assert doc["titles"][0] == "Pump P-101 discharge to cooler E-201", doc["titles"][0]
+    assert doc["units"]["system"] == "English" and doc["piping_code"]["name"] == "B31.3"
+points = [l for l in doc["lines"] if l["kind"] in ("point", "bend")]
+assert all(len(l["coordinates"]) == 3 for l in points)
+assert sum(len(r) for r in doc["runs"]) == len([l for l in points if not l["commented_out"]])
+assert doc["bends"] and all(b["centre"] is not None for b in doc["bends"] if b["computed"])
+rows = {e["row"] for e in doc["elements"]}
+assert rows == {r for l in points for r in l["elements"]}
+EOF
+done
+
+# The element and line counts of the neutral sample, from its own records.
+"$py" - "$sample_tnf" "$work/convert_tnf/c/pump.json" <<'EOF' || fail "pump.json does not list the sample's lines"
+import json, sys
+records = [line.split()[0].upper() for line in open(sys.argv[1]) if line.strip()]
+doc = json.load(open(sys.argv[2]))
+assert len(doc["lines"]) == sum(r in ("FROM", "TO", "COMMENT") for r in records), len(doc["lines"])
+assert len(doc["runs"]) == records.count("FROM")
+EOF
+
+# --size: the picture and the drawing at that size; --view: the preset the
+# graphic command's View menu shows.
+mkdir -p "$work/sized"
+cp "$sample_dbs" "$work/sized/pump.dbs"
+convert sized --size 800x600 pump.dbs big.png big.svg
+expect_status 0
+[ "$("$py" "$src/tests/support/png_near.py" "$work/sized/big.png")" = "800 600" ] || fail "the picture is not 800 x 600"
+grep -q 'width="800" height="600"' "$work/sized/big.svg" || fail "the drawing is not 800 x 600"
+# The size is the picture's and the drawing's only: the plot stays the menus'.
+convert sized --size 800x600 pump.dbs sized.hp
+same_bytes "$work/menu_dbs_hp/pump.hp" "$work/sized/sized.hp" "--size changed the plot"
+menus dbs "G V X Esc" view_x
+mkdir -p "$work/view"
+cp "$sample_dbs" "$work/view/pump.dbs"
+convert view --view=x pump.dbs x.png
+expect_status 0
+same_file "$work/menu_dbs_view_x/screen.png" "$work/view/x.png"
+menus dbs "G V X H Esc" view_x_plot
+convert view --view x pump.dbs x.hp
+same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
+convert view --view iso pump.dbs iso.png
+cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
+
+# Usage errors: status 2, a message, nothing written.
+usage() {
+    local case=$1 message=$2
+    shift 2
+    mkdir -p "$work/$case"
+    cp "$sample_dbs" "$work/$case/pump.dbs"
+    convert "$case" "$@"
+    expect_status 2
+    expect_err_has "$message"
+    expect_err_has "usage: ravo"
+    [ "$(ls "$work/$case")" = "$(printf 'err\nout\npump.dbs\nstatus')" ] || fail "files written: $(ls "$work/$case")"
+}
+usage unknown_output "out.pdf: not a file ravo writes" pump.dbs out.pdf
+usage unknown_input "pump.txt: not a file ravo reads" pump.txt out.svg
+usage output_as_input "pump.svg: not a file ravo reads" pump.svg out.dbs
+usage missing_input "ghost.tnf: no such file" ghost.tnf out.svg
+usage missing_folder "nowhere/out.svg: no such folder nowhere" pump.dbs nowhere/out.svg
+usage twice "./out.svg: given twice" pump.dbs out.svg ./out.svg
+usage input_is_output "PUMP.DBS: the input cannot be an output" pump.dbs out.svg PUMP.DBS
+usage no_output "no output file given" pump.dbs
+usage bad_view "--view top: not iso, x, y or z" --view top pump.dbs out.png
+usage bad_size "--size 10x10: not WIDTHxHEIGHT" --size 10x10 pump.dbs out.png
+usage unknown_option "unknown option --fast" --fast pump.dbs out.png
+mkdir -p "$work/not_first"
+(cd "$work/not_first" && "$ravo" pump --convert pump.dbs out.svg >out 2>err; echo $? >status)
+cur=not_first
+expect_status 2
+expect_err_has "--convert must come first"
+
+# A damaged database: the message the menus give, on standard error with
+# the file's name; status 1 and nothing written.
+mkdir -p "$work/menu_short" "$work/short"
+head -c 2000 "$sample_dbs" >"$work/menu_short/short.dbs"
+cp "$work/menu_short/short.dbs" "$work/short/short.dbs"
+run menu_short "F R Enter Q"
+menu_text=$(sed -n 's/^ravo: error: //p' "$work/menu_short/err" | head -1)
+[ -n "$menu_text" ] || fail "the menus gave no error for a short database"
+convert short short.dbs out.svg out.json
+expect_status 1
+expect_line_in err "ravo: short.dbs: $menu_text"
+[ -e "$work/short/out.svg" ] || [ -e "$work/short/out.json" ] && fail "outputs written from a damaged database"
+
+# A Sketchmod file cut short: the import's message, as the menus give it.
+mkdir -p "$work/menu_short_ekm" "$work/short_ekm"
+head -c 300 "$work/ekm_source/pump.ekm" >"$work/menu_short_ekm/cut.ekm"
+cp "$work/menu_short_ekm/cut.ekm" "$work/short_ekm/cut.ekm"
+run menu_short_ekm "I S Enter Esc Q"
+menu_text=$(sed -n 's/^ravo: error: //p' "$work/menu_short_ekm/err" | head -1)
+[ -n "$menu_text" ] || fail "the menus gave no error for a cut Sketchmod file"
+convert short_ekm cut.ekm out.dbs
+expect_status 1
+expect_line_in err "ravo: cut.ekm: $menu_text"
+[ -e "$work/short_ekm/out.dbs" ] && fail "a model written from a cut Sketchmod file"
+
+# The usage text shows the conversion with an example.
+"$ravo" --help | grep -q -- "--convert .*INPUT OUTPUT" || fail "--help does not show --convert"
+"$ravo" --help | grep -q -- "example: ravo --convert" || fail "--help shows no example"
+
+# A neutral file with an unknown record holding a control character: the
+# import's message, escaped; status 1, nothing written.
+mkdir -p "$work/bad_tnf"
+{ cat "$sample_tnf"; printf 'BOGUS\033[2J  1\r\n'; } >"$work/bad_tnf/bad.tnf"
+convert bad_tnf bad.tnf out.dbs
+expect_status 1
+expect_err_has "ravo: bad.tnf: "
+expect_err_has 'BOGUS\x1B[2J'
+[ -e "$work/bad_tnf/out.dbs" ] && fail "a model written from a faulty neutral file"
+
+# An output that cannot be made (a folder holds its name) fails alone: the
+# others are written, status 1.
+mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
+cp "$sample_dbs" "$work/one_fails/in.dbs"
+convert one_fails in.dbs pump.svg pump.json pump.png pump.hp
+expect_status 1
+expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg"
+expect_line_in err "ravo: pump.png: $(msg 15504) pump.png"
+[ -s "$work/one_fails/pump.json" ] && [ -s "$work/one_fails/pump.hp" ] || fail "the other outputs were not written"
+[ -d "$work/one_fails/pump.svg" ] || fail "the folder was replaced"
+
+finish

@@ -1,0 +1,174 @@
+// The converter's command line and its checks before anything is read, the
+// formats by extension, and the JSON document's texts and its walk of a
+// damaged model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "interchange/convert.h"
+#include "interchange/model_json.h"
+#include "interchange/tnfin.h"
+#include "tnf_fixture.h"
+#include "work_folder.h"
+
+namespace ravo {
+namespace {
+
+TEST(ConvertArguments, OptionsInputAndOutputs) {
+    const struct {
+        std::vector<std::string> words;
+        int view, width, height;
+        std::string input;
+        size_t outputs;
+    } cases[] = {
+        {{"a.tnf", "b.dbs"}, -1, 640, 480, "a.tnf", 1},
+        {{"--view", "x", "A.TNF", "b.svg", "c.png"}, 1, 640, 480, "A.TNF", 2},
+        {{"--view=ISO", "m.dbs", "n.json"}, 0, 640, 480, "m.dbs", 1},
+        {{"m.ekm", "--size", "1024x768", "n.png", "--view=z"}, 3, 1024, 768, "m.ekm", 1},
+        {{"--size=80X8192", "dir/m.dbs", "/tmp/n.svg"}, -1, 80, 8192, "dir/m.dbs", 1},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto request = parse_convert(c.words, error);
+        ASSERT_TRUE(request) << error;
+        EXPECT_EQ(request->view, c.view);
+        EXPECT_EQ(request->width, c.width);
+        EXPECT_EQ(request->height, c.height);
+        EXPECT_EQ(request->input, c.input);
+        EXPECT_EQ(request->outputs.size(), c.outputs);
+    }
+}
+
+TEST(ConvertArguments, UsageErrors) {
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {{}, "no input file and no output file given"},
+        {{"a.tnf"}, "no output file given"},
+        {{"a.txt", "b.dbs"}, "a.txt: not a file ravo reads"},
+        {{"a.png", "b.dbs"}, "a.png: not a file ravo reads"},
+        {{"a.tnf", "b.pdf"}, "b.pdf: not a file ravo writes"},
+        {{"a.tnf", ".svg"}, ".svg: not a file ravo writes"},
+        {{"--view", "top", "a.tnf", "b.png"}, "--view top: not iso, x, y or z"},
+        {{"a.tnf", "b.png", "--view"}, "--view needs iso, x, y or z"},
+        {{"--size", "79x100", "a.tnf", "b.png"}, "--size 79x100: not WIDTHxHEIGHT"},
+        {{"--size", "640*480", "a.tnf", "b.png"}, "--size 640*480: not WIDTHxHEIGHT"},
+        {{"--size=8193x100", "a.tnf", "b.png"}, "--size 8193x100: not WIDTHxHEIGHT"},
+        {{"-x", "a.tnf", "b.png"}, "unknown option -x"},
+        {{"--viewx", "a.tnf", "b.png"}, "unknown option --viewx"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_convert(c.words, error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
+TEST(ConvertFormats, ByExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        std::optional<FileFormat> format;
+    } cases[] = {
+        {"pump.dbs", FileFormat::Database}, {"PUMP.TNF", FileFormat::Neutral},
+        {"a/b.Ekm", FileFormat::Sketchmod}, {"x.scr", FileFormat::CadScript},
+        {"x.HP", FileFormat::Plot},         {"x.png", FileFormat::Picture},
+        {"x.svg", FileFormat::Drawing},     {"x.tar.json", FileFormat::Json},
+        {"x.DXF", FileFormat::Dxf},         {"x.glb", FileFormat::Gltf},
+        {"x.gltf", std::nullopt},           {"hp", std::nullopt},
+        {"dir.svg/x", std::nullopt},        {".json", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_of(c.path), c.format) << c.path;
+}
+
+class ConvertChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream("in.tnf") << "TITLE x\n";
+        std::filesystem::create_directory("out");
+        std::filesystem::create_directory("folder.tnf");
+    }
+    static std::string check(std::vector<std::string> words) {
+        std::string error;
+        const auto request = parse_convert(words, error);
+        EXPECT_TRUE(request) << error;
+        return request ? check_convert(*request) : error;
+    }
+    test::WorkFolder work_{"ravo-convert"};
+};
+
+TEST_F(ConvertChecks, WhatMustHoldBeforeAnythingIsRead) {
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {{"in.tnf", "a.dbs", "out/b.svg", "out/c.json"}, ""},
+        {{"IN.TNF", "a.dbs"}, ""},  // the case-blind name of the input
+        {{"ghost.tnf", "a.dbs"}, "ghost.tnf: no such file"},
+        {{"folder.tnf", "a.dbs"}, "folder.tnf: not a regular file"},
+        {{"in.tnf", "nowhere/a.dbs"}, "nowhere/a.dbs: no such folder nowhere"},
+        {{"in.tnf", "a.svg", "./a.svg"}, "./a.svg: given twice"},
+        {{"in.tnf", "out/a.svg", "out/../out/a.svg"}, "out/../out/a.svg: given twice"},
+        {{"in.tnf", "a.svg", "./IN.tnf"}, "./IN.tnf: the input cannot be an output"},
+        {{"in.tnf", "in.tnf"}, "in.tnf: the input cannot be an output"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check(c.words), c.error) << c.words[1];
+}
+
+TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {
+    const struct {
+        std::string cp437, json;
+    } cases[] = {
+        {"P6", "\"P6\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"tab\there", "\"tab\\u0009here\""},
+        {std::string("\x1B[2J\x7F", 5), "\"\\u001b[2J\\u007f\""},
+        {"\x9C\xF8" "C", "\"\xC2\xA3\xC2\xB0" "C\""},  // pound sign, degree
+    };
+    for (const auto& c : cases) EXPECT_EQ(json_string(c.cp437), c.json) << c.cp437;
+}
+
+class ModelDocument : public test::TnfTest {
+protected:
+    void import(const std::string& text) {
+        test::write_file("small.tnf", text);
+        tnf_import_file("small.tnf", "small");
+        ASSERT_TRUE(boxes.empty()) << boxes.boxes[0].text;
+    }
+    static const char* small() {
+        return "TITLE     Rack \"A\"\nUNIT      SI\nPIPE      P6  6  40\nPIPE      P4  4  40\n"
+               "MATERIAL  CS  CS\nLOAD      L1  300  150\n"
+               "FROM      10  0  0  0  P6  CS  L1\nTO        20  2\nTO        30  *  3  *  *  P4\n"
+               "WEIGHT    20  *  120\n";
+    }
+};
+
+TEST_F(ModelDocument, HoldsTheLinesTheirPointsAndTheirElements) {
+    import(small());
+    const std::string doc = model_json();
+    for (const char* part : {"\"Rack \\\"A\\\"\"", "\"system\": \"SI\"", "\"coordinates\": [2, 3, 0]",
+                             "\"offsets\": [null, \"3\", null]", "\"pipe_section\": \"P4\"",
+                             "\"given_here\": [\"pipe_section\"]", "\"runs\": [\n    [1, 2, 3]\n  ]",
+                             "\"kind\": \"weight\"", "\"weight\": \"120\""})
+        EXPECT_NE(doc.find(part), std::string::npos) << part << "\n" << doc;
+}
+
+// A kind list whose last row leads back to its first: each section is
+// listed once and the walk ends.
+TEST_F(ModelDocument, ALoopingPropertyListIsWalkedOnce) {
+    import(small());
+    const int head = get_i16(model().global, gcr::kPipeSectionHead);
+    int last = head;
+    while (ListedRow(db_ptr(last)).next() != 0) last = ListedRow(db_ptr(last)).next();
+    ListedRow(db_ptr(last)).set_next(head);
+    const std::string doc = model_json();
+    size_t sections = 0;
+    for (size_t at = doc.find("\"nominal_size\""); at != std::string::npos; at = doc.find("\"nominal_size\"", at + 1))
+        ++sections;
+    EXPECT_EQ(sections, 2u);
+}
+
+}  // namespace
+}  // namespace ravo
