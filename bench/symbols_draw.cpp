@@ -4,17 +4,12 @@
 // included).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/report.h"
+#include "largest_model.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
@@ -23,10 +18,8 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "interchange/tnfin.h"
-#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "tui/console.h"
 
 namespace {
 
@@ -62,33 +55,10 @@ std::string every_kind_model() {
     return text;
 }
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-symbols-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-};
-
 // The model imported, headless, with the VGA page, every item shown and
 // the graphics screen entered.
 void set_up() {
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    setenv("RAVO_DISPLAY", "headless", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    display_open();
-    vid_init(0);
-    set_box_presenter([](const Box&) {});
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    lib_open();
+    bench::headless_setup();
     std::ofstream("EVERY.tnf", std::ios::binary) << every_kind_model();
     tnf_import("EVERY");
     recount();
@@ -108,7 +78,7 @@ void report(benchmark::State& state, double goal_ms) {
 }
 
 void BM_DrawEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);
@@ -122,7 +92,7 @@ BENCHMARK(BM_DrawEveryKind)->Unit(benchmark::kMillisecond);
 // The plot key's drawing without its three-second wait: the plot file
 // opened, set up, drawn, titled and closed.
 void BM_PlotEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);
