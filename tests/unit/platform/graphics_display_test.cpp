@@ -361,8 +361,9 @@ TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
         EXPECT_EQ(image.height, c.height);
         // The terminal puts the cursor under the last six-row band; it must
         // stay above the bottom text row or the screen scrolls.
-        if (c.caps.cell_height > 0)
+        if (c.caps.cell_height > 0) {
             EXPECT_LE((image.height + 5) / 6 * 6, c.caps.cell_height * (c.rows - 1));
+        }
     }
 }
 
