@@ -4,16 +4,12 @@
 // 50 ms, export 20 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/report.h"
+#include "largest_model.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -64,27 +60,9 @@ std::vector<uint8_t> staircase(int entities, int run) {
     return bytes;
 }
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-ekm-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-};
-
 void quiet_setup() {
-    set_box_presenter([](const Box&) {});
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    bench::start_virtual_clock();
+    bench::open_messages();
 }
 
 void write(const char* name, const std::vector<uint8_t>& bytes) {
@@ -93,7 +71,7 @@ void write(const char* name, const std::vector<uint8_t>& bytes) {
 }
 
 void BM_ImportMostEntities(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     write("MOST.ekm", staircase(1260, 40));
     for (auto _ : state) ekm_import("MOST");
@@ -103,7 +81,7 @@ void BM_ImportMostEntities(benchmark::State& state) {
 BENCHMARK(BM_ImportMostEntities)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLargest(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     // Runs of two pipes and a bend: the import fills all 999 listing lines.
     write("LARGE.ekm", staircase(1260, 2));
@@ -119,7 +97,7 @@ BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
 // One run through all the entities: the same file size, drawn as one long
 // staircase (the screen's line drawing takes most of the time here).
 void BM_ExportLongRun(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("ekm");
     quiet_setup();
     write("LONG.ekm", staircase(1260, 1000));
     ekm_import("LONG");

@@ -7,27 +7,21 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "largest_model.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
 #include "graphics/plot.h"
 #include "interchange/tnfin.h"
-#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "core/message.h"
-#include "core/report.h"
 
 namespace {
 
@@ -45,48 +39,23 @@ std::string bent_model() {
         else
             text += "TO        " + name + kLegs[line % 6] + (line % 3 == 0 ? "  *  *  Long\n" : "\n");
     }
-    static const char* kElements[][2] = {{"WEIGHT    ", "  *  120\n"}, {"RIGID     ", "\n"}, {"SIF       ", "  2.1\n"}};
-    for (int i = 0; i < 3 * kLineLimit; ++i)
-        text += kElements[i % 3][0] + std::to_string((i % kLineLimit + 1) * 10) + kElements[i % 3][1];
+    bench::append_elements(text);
     return text;
 }
-
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-draw-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-};
 
 // The model imported once, headless, with the VGA page.
 void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    setenv("RAVO_DISPLAY", "headless", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    display_open();
-    vid_init(0);
-    set_box_presenter([](const Box&) {});  // after vid_init, which installs the window boxes
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    lib_open();
+    bench::headless_setup();
     std::ofstream("BENT.tnf", std::ios::binary) << bent_model();
     tnf_import("BENT");
     select_adapter(kDeviceVga, 16);
 }
 
 void BM_DrawPass(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("draw");
     set_up();
     build_tables();
     enter_graphics();
@@ -105,7 +74,7 @@ BENCHMARK(BM_DrawPass)->Unit(benchmark::kMillisecond);
 // The graphic command: V O, `keys` orbit keys, Enter (the whole drawing from
 // rebuilt tables), Escape.
 void BM_OrbitKeys(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("draw");
     set_up();
     const int keys = static_cast<int>(state.range(0));
     double seconds = 0;

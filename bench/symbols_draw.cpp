@@ -4,17 +4,12 @@
 // included).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/report.h"
+#include "largest_model.h"
 #include "db/dbm.h"
-#include "db/libutil.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
 #include "graphics/graphic.h"
@@ -23,10 +18,8 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "interchange/tnfin.h"
-#include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
-#include "tui/console.h"
 
 namespace {
 
@@ -38,13 +31,14 @@ using namespace ravo;
 std::string every_kind_model() {
     std::string text = "TITLE     Every kind of symbol\nUNIT      English\nPIPE      P6  6  40\n"
                        "PIPE      P4  4  40\nMATERIAL  CS  CS\nLOAD      L1  300  150\n";
-    static const char* kLegs[] = {"  20", "  *  20", "  *  *  20", "  -20", "  *  -20", "  *  *  -20"};
+    // Three offsets, then the bend radius, then the pipe section.
+    static const char* kLegs[] = {"  20  *  *", "  *  20  *", "  *  *  20", "  -20  *  *", "  *  -20  *", "  *  *  -20"};
     for (int line = 1; line <= kLineLimit; ++line) {
         const std::string name = std::to_string(line * 10);
         if (line % 30 == 1)
             text += "FROM      " + name + "  " + std::to_string(line) + "  0  0  P6  CS  L1\n";
         else
-            text += "TO        " + name + kLegs[line % 6] + (line % 4 == 0 ? "  *  *  Long" : "  *  *  *") +
+            text += "TO        " + name + kLegs[line % 6] + (line % 4 == 0 ? "  Long" : "  *") +
                     (line % 2 ? "  P4\n" : "  P6\n");
     }
     static const char* kElements[] = {
@@ -62,33 +56,10 @@ std::string every_kind_model() {
     return text;
 }
 
-struct Scratch {
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("ravo-bench-symbols-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-};
-
 // The model imported, headless, with the VGA page, every item shown and
 // the graphics screen entered.
 void set_up() {
-    setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-    setenv("RAVO_DISPLAY", "headless", 1);
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    display_open();
-    vid_init(0);
-    set_box_presenter([](const Box&) {});
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    lib_open();
+    bench::headless_setup();
     std::ofstream("EVERY.tnf", std::ios::binary) << every_kind_model();
     tnf_import("EVERY");
     recount();
@@ -108,7 +79,7 @@ void report(benchmark::State& state, double goal_ms) {
 }
 
 void BM_DrawEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);
@@ -122,7 +93,7 @@ BENCHMARK(BM_DrawEveryKind)->Unit(benchmark::kMillisecond);
 // The plot key's drawing without its three-second wait: the plot file
 // opened, set up, drawn, titled and closed.
 void BM_PlotEveryKind(benchmark::State& state) {
-    Scratch scratch;
+    bench::Scratch scratch("symbols");
     set_up();
     for (auto _ : state) {
         clear_screen(0);

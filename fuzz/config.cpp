@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "shell/switches.h"
 #include "core/debug.h"
-#include "core/pathname.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "core/message.h"
@@ -18,12 +17,8 @@ using namespace ravo;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     msg_open(RAVO_DATA_DIR "/ravo.msg");
-    // Switches name files (trace, log, replay): they land in a folder a few
-    // levels down the scratch folder.
-    fuzz::enter_scratch_folder("config");
-    std::filesystem::create_directories("a/b/c");
-    std::filesystem::current_path("a/b/c");
-    clear_program_directory();
+    // Switches name files (trace, log, replay).
+    fuzz::enter_folder_below_scratch("config");
     fuzz::quiet_boxes();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "core/debug.h"
 #include "core/report.h"
 #include "core/encode.h"
+#include "core/pathname.h"
 
 namespace ravo::fuzz {
 
@@ -38,6 +39,16 @@ inline void enter_scratch_folder(const char* harness) {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     });
+}
+
+// The scratch folder with the current directory a few levels down it and no
+// program folder: whatever file a harness's input names (a switch's trace or
+// log, a path going up) lands inside the scratch folder.
+inline void enter_folder_below_scratch(const char* harness) {
+    enter_scratch_folder(harness);
+    std::filesystem::create_directories("a/b/c");
+    std::filesystem::current_path("a/b/c");
+    clear_program_directory();
 }
 
 // Boxes are dropped: they would otherwise wait for the user.

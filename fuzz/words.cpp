@@ -6,7 +6,6 @@
 // through the command-line reader as the program's own would.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "platform/printer.h"
 #include "core/settings.h"
 #include "core/debug.h"
-#include "core/pathname.h"
 #include "core/program.h"
 #include "shell/ravo.h"
 #include "tui/keys.h"
@@ -74,10 +72,7 @@ void check_printer(const std::string& setting) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     msg_open(RAVO_DATA_DIR "/ravo.msg");
-    fuzz::enter_scratch_folder("words");
-    std::filesystem::create_directories("a/b/c");
-    std::filesystem::current_path("a/b/c");
-    clear_program_directory();
+    fuzz::enter_folder_below_scratch("words");
     fuzz::quiet_boxes();
     return 0;
 }

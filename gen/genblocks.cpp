@@ -106,20 +106,6 @@ void tables(Dxf& dxf) {
     dxf.group(0, "ENDSEC");
 }
 
-// Where a stroke step goes in the block: across and along the pipe, or
-// turned back by the angle of the fixed direction.
-struct BlockAxes {
-    double x_from_dx, x_from_dy, y_from_dx, y_from_dy;
-};
-
-BlockAxes block_axes(int kind) {
-    const std::optional<vec2> fixed = cad_fixed_direction(kind);
-    if (!fixed) return {0, 0.1, 0.1, 0};
-    const double angle = std::atan2(fixed->y, fixed->x);
-    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
-    return {c, s, -s, c};
-}
-
 void block(Dxf& dxf, std::string_view name, std::span<const Stroke> strokes, const BlockAxes& axes) {
     dxf.group(0, "BLOCK");
     dxf.group(8, "0");

@@ -251,6 +251,18 @@ bool names_point(int line, const std::string& name) {
     return bytes && bytes[0] != kCommentLine && same_name(LineRow(bytes).point_name(), name);
 }
 
+// Line l when it is a point line of `name`; nullptr when it is not of that
+// name, and (with the internal error) when a line of that name holds no point.
+uint8_t* point_line_named(int l, const std::string& name) {
+    if (!names_point(l, name)) return nullptr;
+    uint8_t* found = line_bytes(l);
+    if (found[0] != kPointLine) {
+        internal_error("wh_save", kErrNamedNonPoint);
+        return nullptr;
+    }
+    return found;
+}
+
 // A newly named point: the nearest earlier point line of the same name
 // gives this line its point (and takes it into its chain).
 bool take_earlier_point(int line, const std::string& name) {
@@ -258,12 +270,8 @@ bool take_earlier_point(int line, const std::string& name) {
     const std::set<int>& named = lines_named(name);
     for (auto it = std::make_reverse_iterator(named.upper_bound(prev_point_line(line))); it != named.rend(); ++it) {
         const int l = *it;
-        if (!names_point(l, name)) continue;
-        uint8_t* found = line_bytes(l);
-        if (found[0] != kPointLine) {
-            internal_error("wh_save", kErrNamedNonPoint);
-            continue;
-        }
+        uint8_t* found = point_line_named(l, name);
+        if (!found) continue;
         if (bytes[0] == kPointLine) link_after(l, line);
         LineRow row(bytes);
         set_row_point(row, row_point(LineRow(found)));
@@ -281,12 +289,8 @@ void link_later_point(int line, const std::string& name) {
     const std::set<int>& named = lines_named(name);
     for (auto it = named.lower_bound(first); it != named.end() && *it <= line_count(); ++it) {
         const int l = *it;
-        if (!names_point(l, name)) continue;
-        uint8_t* found = line_bytes(l);
-        if (found[0] != kPointLine) {
-            internal_error("wh_save", kErrNamedNonPoint);
-            continue;
-        }
+        uint8_t* found = point_line_named(l, name);
+        if (!found) continue;
         PointLineRow(line_bytes(line)).set_next_same(l);
         PointLineRow(found).set_prev_same(line);
         return;

@@ -106,8 +106,6 @@ void drop_file() {
 
 HpglState& hpgl_state() { return g_hp; }
 
-DrawOutput& hpgl_output() { return g_output; }
-
 void hpgl_reset() {
     drop_file();
     g_hp = HpglState{};

@@ -83,8 +83,4 @@ void hp_title(int row, int column, std::string_view text);
 // A view point in plotter units.
 HpPoint hp_plotter_point(double x, double y);
 
-// The plot as an output of the draw pass: in the active set while the plot
-// file is open. A layer announcement selects the pen for its colour.
-DrawOutput& hpgl_output();
-
 }  // namespace ravo

@@ -145,6 +145,14 @@ std::optional<vec2> cad_fixed_direction(int category) {
     return std::nullopt;
 }
 
+BlockAxes block_axes(int category) {
+    const std::optional<vec2> fixed = cad_fixed_direction(category);
+    if (!fixed) return {0, 0.1, 0.1, 0};
+    const double angle = std::atan2(fixed->y, fixed->x);
+    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
+    return {c, s, -s, c};
+}
+
 std::string_view cad_block_name(int category, int sub_type) {
     if (category == kSupport || category == kPipeSupport) {
         for (const SupportBlock& block : kSupportBlocks)

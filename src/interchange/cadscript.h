@@ -27,6 +27,14 @@ std::string_view cad_block_name(int category, int sub_type);
 // (the letter boxes) is inserted along, in drawing units; nullopt for the
 // others, which follow their symbol's frame.
 std::optional<vec2> cad_fixed_direction(int category);
+// How a block of the library lies: block x = x_from_dx dx + x_from_dy dy and
+// block y = y_from_dx dx + y_from_dy dy for a symbol stroke step (dx, dy); a
+// tenth of a block unit per stroke unit, x across the pipe and y along it, or
+// turned back by the fixed direction of the kinds inserted along one.
+struct BlockAxes {
+    double x_from_dx, x_from_dy, y_from_dx, y_from_dy;
+};
+BlockAxes block_axes(int category);
 // The layer of a category ("" and an internal error when it has none).
 std::string_view cad_layer_name(int category);
 

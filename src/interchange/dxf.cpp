@@ -12,15 +12,14 @@
 
 #include "core/message.h"
 #include "core/pathname.h"
-#include "core/program.h"
 #include "core/report.h"
 #include "db/model.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
-#include "tui/fkey.h"
 #include "values/bytes.h"
+#include "values/dvec3.h"
 
 namespace ravo {
 
@@ -44,20 +43,7 @@ constexpr double kTextShare = 1.0 / 800;
 
 // ---- numbers and vectors ---------------------------------------------------
 
-struct V {
-    double x = 0, y = 0, z = 0;
-};
-V v(const vec3& p) { return {p.x, p.y, p.z}; }
-V add(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V mul(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double len(V a) { return std::sqrt(dot(a, a)); }
-V unit(V a) {
-    const double l = len(a);
-    return l > 0 ? mul(a, 1 / l) : a;
-}
+using V = dvec3;
 
 // The object coordinate system of an extrusion direction (the arbitrary
 // axis algorithm): its x and y axes in world coordinates.
@@ -143,22 +129,6 @@ Blocks read_library(const std::string& path) {
     return blocks;
 }
 
-// How a block lies: block x = m00 dx + m01 dy, block y = m10 dx + m11 dy for
-// a symbol stroke (dx, dy); a tenth of a block unit per stroke unit, x
-// across the pipe and y along it, or turned back by the fixed direction of
-// the kinds inserted along one.
-struct BlockAxes {
-    double m00, m01, m10, m11;
-};
-
-BlockAxes block_axes(int kind) {
-    const std::optional<vec2> fixed = cad_fixed_direction(kind);
-    if (!fixed) return {0, 0.1, 0.1, 0};
-    const double angle = std::atan2(fixed->y, fixed->x);
-    const double c = std::cos(angle) / 10, s = std::sin(angle) / 10;
-    return {c, s, -s, c};
-}
-
 // ---- the file's text ---------------------------------------------------------
 
 class DxfText {
@@ -200,7 +170,7 @@ struct Layer {
 class DxfWriter {
 public:
     DxfWriter(const Scene& scene, const Blocks& blocks) : scene_(scene), library_(blocks) {
-        const V low = v(scene.low), high = v(scene.high);
+        const V low = dvec(scene.low), high = dvec(scene.high);
         extent_ = std::max(len(sub(high, low)), 1.0e-3);
         plan_layers();
         plan_blocks();
@@ -253,9 +223,9 @@ private:
         d.group(9, "$INSBASE");
         d.point(10, {});
         d.group(9, "$EXTMIN");
-        d.point(10, v(scene_.low));
+        d.point(10, dvec(scene_.low));
         d.group(9, "$EXTMAX");
-        d.point(10, v(scene_.high));
+        d.point(10, dvec(scene_.high));
         d.group(9, "$INSUNITS");
         d.integer(70, scene_.english ? 2 : 4);  // feet or millimetres
         d.group(9, "$MEASUREMENT");
@@ -296,7 +266,7 @@ private:
         d.number(20, 0);
         d.number(11, 1);
         d.number(21, 1);
-        const V centre = mul(add(v(scene_.low), v(scene_.high)), 0.5);
+        const V centre = mul(add(dvec(scene_.low), dvec(scene_.high)), 0.5);
         d.number(12, centre.x);
         d.number(22, centre.y);
         d.number(40, extent_);
@@ -457,10 +427,10 @@ private:
     // clockwise from the near to the far node about the normal of their
     // plane.
     void arc(DxfText& d, const SceneBend& b) {
-        const V c = v(b.centre), p = sub(v(b.near_node), c), q = sub(v(b.far_node), c);
+        const V c = dvec(b.centre), p = sub(dvec(b.near_node), c), q = sub(dvec(b.far_node), c);
         const V n = unit(cross(p, q));
         if (len(n) < 0.5) {
-            line(d, v(b.near_node), v(b.far_node));
+            line(d, dvec(b.near_node), dvec(b.far_node));
             return;
         }
         const Ocs o = ocs_of(n);
@@ -476,7 +446,7 @@ private:
     void text(DxfText& d, const ScenePoint& p) {
         if (p.name.empty()) return;
         entity(d, "TEXT", "NAME", "AcDbText");
-        d.point(10, v(p.at));
+        d.point(10, dvec(p.at));
         d.number(40, extent_ * kTextShare * item_size(kItemNames));
         d.group(1, p.name);
         d.group(100, "AcDbText");
@@ -488,10 +458,10 @@ private:
         const std::string name(cad_block_name(e.kind, e.sub_type));
         if (!used_blocks_.count(name)) return;
         const BlockAxes m = block_axes(e.kind);
-        const double det = m.m00 * m.m11 - m.m01 * m.m10;
-        const V a = v(e.a), b = v(e.b);
-        const V x_axis = mul(sub(mul(a, m.m11), mul(b, m.m10)), 1 / det);
-        const V y_axis = mul(sub(mul(b, m.m00), mul(a, m.m01)), 1 / det);
+        const double det = m.x_from_dx * m.y_from_dy - m.x_from_dy * m.y_from_dx;
+        const V a = dvec(e.a), b = dvec(e.b);
+        const V x_axis = mul(sub(mul(a, m.y_from_dy), mul(b, m.y_from_dx)), 1 / det);
+        const V y_axis = mul(sub(mul(b, m.x_from_dx), mul(a, m.x_from_dy)), 1 / det);
         const double x_scale = len(x_axis), y_scale = len(y_axis);
         if (!(x_scale > 0) || !(y_scale > 0)) return;
         const V ex = unit(x_axis);
@@ -502,7 +472,7 @@ private:
         const Ocs o = ocs_of(n);
         entity(d, "INSERT", std::string(cad_layer_name(e.kind)), "AcDbBlockReference");
         d.group(2, name);
-        d.point(10, o.to_ocs(v(e.origin)));
+        d.point(10, o.to_ocs(dvec(e.origin)));
         d.number(41, x_scale);
         d.number(42, y_scale);
         d.number(43, 1);
@@ -513,7 +483,7 @@ private:
     void entities(DxfText& d) {
         d.group(0, "SECTION");
         d.group(2, "ENTITIES");
-        for (const ScenePipe& p : scene_.pipes) line(d, v(p.from), v(p.to));
+        for (const ScenePipe& p : scene_.pipes) line(d, dvec(p.from), dvec(p.to));
         for (const SceneBend& b : scene_.bends) arc(d, b);
         for (const SceneElement& e : scene_.elements) insert(d, e);
         for (const ScenePoint& p : scene_.points) text(d, p);
@@ -646,11 +616,7 @@ bool dxf_write(const std::string& path) {
 }
 
 void dxf_export() {
-    std::string name = get_text(model().global, gcr::kBaseName, 9);
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
-    status_line("%s%s.DXF", msg_text(kMsgWriting), name.c_str());
-    dxf_write(name + ".dxf");
-    wait_seconds(2);
+    export_scene_file(kMsgWriting, "dxf", dxf_write);
 }
 
 }  // namespace ravo

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "core/message.h"
-#include "core/program.h"
 #include "db/model.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
-#include "tui/fkey.h"
 #include "values/bytes.h"
+#include "values/dvec3.h"
 
 namespace ravo {
 
@@ -43,19 +42,7 @@ constexpr Look kPipeLook{25, "PIPE"};
 
 // ---- vectors in glTF space (metres, y up) -----------------------------------
 
-struct V {
-    double x = 0, y = 0, z = 0;
-};
-V add(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V mul(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double len(V a) { return std::sqrt(dot(a, a)); }
-V unit(V a) {
-    const double l = len(a);
-    return l > 0 ? mul(a, 1 / l) : a;
-}
+using V = dvec3;
 
 // A unit vector square to `d`.
 V square_to(V d) {
@@ -599,11 +586,7 @@ bool gltf_write(const std::string& path) {
 }
 
 void gltf_export() {
-    std::string name = get_text(model().global, gcr::kBaseName, 9);
-    name = name.substr(0, name.find_last_not_of(' ') + 1);
-    status_line("%s%s.GLB", msg_text(kMsgWriting), name.c_str());
-    gltf_write(name + ".glb");
-    wait_seconds(2);
+    export_scene_file(kMsgWriting, "glb", gltf_write);
 }
 
 }  // namespace ravo

@@ -1,12 +1,14 @@
 #include "interchange/scene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include "core/encode.h"
 #include "core/message.h"
+#include "core/program.h"
 #include "core/report.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -14,6 +16,8 @@
 #include "engine/lines.h"
 #include "graphics/view.h"
 #include "interchange/ekmout.h"
+#include "platform/vga_palette.h"
+#include "tui/fkey.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -334,13 +338,8 @@ private:
 }  // namespace
 
 Rgb screen_rgb(int colour) {
-    static constexpr Rgb kPalette[16] = {
-        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-    };
-    return kPalette[((colour % 16) + 16) % 16];
+    const VgaRgb& c = kVgaPalette[((colour % 16) + 16) % 16];
+    return {c.r, c.g, c.b};
 }
 
 int scene_item(int kind) {
@@ -356,6 +355,16 @@ void report_skipped(const Scene& scene, const std::string& file) {
     std::string list;
     for (const std::string& s : scene.skipped) list += (list.empty() ? "" : ", ") + s;
     warn_box("%s %s: %s", file.c_str(), msg_text(kMsgSkipped), list.c_str());
+}
+
+void export_scene_file(uint16_t writing, const char* extension, bool (*write)(const std::string& path)) {
+    std::string name = get_text(model().global, gcr::kBaseName, 9);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    std::string shown = extension;
+    for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    status_line("%s%s.%s", msg_text(writing), name.c_str(), shown.c_str());
+    write(name + "." + extension);
+    wait_seconds(2);
 }
 
 }  // namespace ravo

@@ -7,6 +7,7 @@
 // writers can say once what they skipped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,10 @@ Rgb screen_rgb(int colour);
 // The item of the graphic record whose colour a kind of row is drawn in;
 // -1 for kinds without one.
 int scene_item(int kind);
+
+// The export of the model to "<base name>.<extension>" by `write`: message
+// `writing` and the file name (in capitals) on the status line, then the
+// two-second pause that lets the user read it.
+void export_scene_file(uint16_t writing, const char* extension, bool (*write)(const std::string& path));
 
 }  // namespace ravo

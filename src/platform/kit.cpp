@@ -33,13 +33,6 @@ constexpr KitDevice kDevices[] = {
     {2, 640, 200, 2},
 };
 
-constexpr KitRgb kVga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 // Dashed lines: 8 pixels drawn, 4 left, counted from the start of each line.
 constexpr int kDashOn = 8;
 constexpr int kDashPeriod = 12;
@@ -136,13 +129,13 @@ public:
 
 void set_palette(int colours) {
     KitState& k = kit();
-    std::copy(std::begin(kVga), std::end(kVga), k.palette);
+    std::copy(std::begin(kVgaPalette), std::end(kVgaPalette), k.palette);
     if (colours == 2) {
-        k.palette[1] = kVga[15];
+        k.palette[1] = kVgaPalette[15];
     } else if (colours == 4) {
-        k.palette[1] = kVga[11];
-        k.palette[2] = kVga[13];
-        k.palette[3] = kVga[15];
+        k.palette[1] = kVgaPalette[11];
+        k.palette[2] = kVgaPalette[13];
+        k.palette[3] = kVgaPalette[15];
     }
 }
 
@@ -314,7 +307,6 @@ int kit_use_font(const uint8_t* font, int length) {
     return 0;
 }
 
-void kit_use_default_font() { kit().font = kit_font_for_cell(cell_width(), cell_height()); }
 
 KitFontMetrics kit_font_metrics() {
     const KitFont& f = kit().font;
@@ -418,7 +410,6 @@ void kit_erase_rect(const KitRect& rect) {
 }
 
 void kit_clip_rect(const KitRect& rect) { kit().clip = intersect(kit_rect(rect.x1, rect.y1, rect.x2, rect.y2), page_rect()); }
-KitRect kit_current_clip() { return kit().clip; }
 
 // ---- the graphics cursor ------------------------------------------------------
 
@@ -447,8 +438,6 @@ void kit_cursor_move(int x, int y) {
     ++k.version;
 }
 
-bool kit_cursor_shown() { return kit().cursor_shown; }
-KitPoint kit_cursor_position() { return kit().cursor; }
 
 const KitTextRow& kit_text_row(int row) { return kit().text_rows[std::clamp(row, 1, kKitTextRows) - 1]; }
 
@@ -486,27 +475,6 @@ int kit_print_screen() {
 }
 
 const std::string& kit_last_print_file() { return kit().print_file; }
-
-// ---- pointing devices -----------------------------------------------------------
-
-int kit_pointer_devices() {
-    int bits = 0;
-    if (display_pointer_exists(kPointerSerialCom1)) bits |= kKitPointerCom1;
-    if (display_pointer_exists(kPointerSerialCom2)) bits |= kKitPointerCom2;
-    if (display_pointer_exists(kPointerBusMouse)) bits |= kKitPointerBus;
-    if (display_pointer_exists(kPointerMouseDriver)) bits |= kKitPointerDriver;
-    return bits;
-}
-
-bool kit_pointer_start(int device) { return display_pointer_start(device); }
-
-KitPointer kit_pointer_read(int) {
-    PointerState p = display_pointer();
-    if (kit_graphics_shown() && p.on_page) return KitPointer{p.page_x, p.page_y, p.buttons};
-    return KitPointer{p.x, p.y, p.buttons};
-}
-
-void kit_pointer_stop(int) { display_pointer_stop(); }
 
 // ---- state ------------------------------------------------------------------------
 

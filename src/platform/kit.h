@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vga_palette.h"
+
 namespace ravo {
 
 // ---- devices ------------------------------------------------------------------
@@ -100,9 +102,7 @@ uint64_t kit_page_version();
 // The device's palette as 8-bit RGB triples for indices 0-15: the standard
 // EGA/VGA colours; on a 2-colour device 0 is black and 1 white, on a
 // 4-colour device 0-3 are black, cyan, magenta and white.
-struct KitRgb {
-    uint8_t r, g, b;
-};
+using KitRgb = VgaRgb;
 const KitRgb* kit_palette();
 
 // Pixel value at (x, y), bottom-left origin; 0 outside the page (tests).
@@ -122,8 +122,6 @@ int kit_read_file(std::string_view name, uint8_t* buffer, int length);
 constexpr int kKitFontInvalid = -13;
 int kit_use_font(const uint8_t* font, int length);
 
-// Back to the built-in font.
-void kit_use_default_font();
 
 // Glyph cell of the current font. A string drawn at the pen puts the
 // glyphs' baseline on the pen's y: the cell reaches `descent` rows below it
@@ -193,7 +191,6 @@ void kit_erase_rect(const KitRect& rect);
 
 // Later drawing stays inside the rectangle (cut to the page).
 void kit_clip_rect(const KitRect& rect);
-KitRect kit_current_clip();
 
 // ---- the graphics cursor ------------------------------------------------------
 
@@ -203,8 +200,6 @@ void kit_cursor_style(int style);
 void kit_cursor_show();
 void kit_cursor_hide();
 void kit_cursor_move(int x, int y);
-bool kit_cursor_shown();
-KitPoint kit_cursor_position();
 
 // ---- message rows -------------------------------------------------------------
 
@@ -240,27 +235,6 @@ int kit_print_screen();
 // The file the last successful print screen wrote.
 const std::string& kit_last_print_file();
 
-// ---- pointing devices -----------------------------------------------------------
-
-constexpr int kKitPointerCom1 = 0x01;
-constexpr int kKitPointerCom2 = 0x02;
-constexpr int kKitPointerBus = 0x10;
-constexpr int kKitPointerDriver = 0x20;
-
-// Which pointing devices exist, as the bits above.
-int kit_pointer_devices();
-// Device 17 (COM1), 18 (COM2), 16 (bus) or 32 (driver).
-bool kit_pointer_start(int device);
-// x and y: page pixels (bottom-left origin) while the graphics page is
-// shown, the display's pointer units otherwise; buttons: left 4, right 1,
-// middle 2.
-struct KitPointer {
-    int x = 0;
-    int y = 0;
-    int buttons = 0;
-};
-KitPointer kit_pointer_read(int device);
-void kit_pointer_stop(int device);
 
 // ---- state ------------------------------------------------------------------------
 

@@ -38,8 +38,10 @@ std::vector<uint8_t> kit_font_bytes(const KitFont& font);
 // The font in the bytes, or nothing when they are not a font.
 std::optional<KitFont> kit_font_parse(const uint8_t* bytes, size_t length);
 
-// The kit's own glyph shapes (5 x 7 pixels, codes 32-126) scaled by sx and sy
-// into a cell of width x height with the given descent, centred in it.
+// The kit's own glyph shapes (5 x 9 pixels, codes 32-126: seven rows down to
+// the baseline, two for the tails below it) scaled by sx and sy into a cell of
+// width x height with the given descent, centred across it, the baseline on
+// the pen's row or as near to it as the glyphs fit in the cell.
 KitFont kit_font_make(int width, int height, int descent, int sx, int sy);
 
 // The font that suits a character cell of the given size.

@@ -117,7 +117,9 @@ void TermGraphics::invalidate() {
 void TermGraphics::frame(const TermCaps& caps, int columns, int rows, ColourMode mode, std::string& out) {
     if (valid_ && version_ == kit_page_version() && columns == layout_.columns && rows == layout_.rows) return;
     if (!valid_ || columns != layout_.columns || rows != layout_.rows) {
-        out += "\x1b[0m\x1b[2J\x1b[?25l";
+        // Erased in the page's black, not the terminal's own background,
+        // which shows around the image and past the drawing area.
+        out += term_sgr(0x07, mode) + "\x1b[2J\x1b[?25l";
         lines_.clear();
     }
     layout_.columns = columns;
@@ -133,21 +135,24 @@ void TermGraphics::frame(const TermCaps& caps, int columns, int rows, ColourMode
 
 // Scaled to fit the text area when the terminal told its size in pixels,
 // short of the bottom row so that the image never scrolls the screen; 1:1
-// otherwise.
+// otherwise. A terminal moves the cursor below the last sixel band, six
+// pixel rows high, so the room is counted in whole bands.
 void TermGraphics::sixel_frame(const TermCaps& caps, std::string& out) {
     KitPage page = kit_page();
     int width = page.width, height = page.height;
     layout_.cell_width = caps.cell_width;
     layout_.cell_height = caps.cell_height;
     int area_width = caps.area_width, area_height = caps.area_height;
-    if ((area_width <= 0 || area_height <= 0) && caps.cell_width > 0 && caps.cell_height > 0) {
-        area_width = caps.cell_width * layout_.columns;
-        area_height = caps.cell_height * layout_.rows;
+    if (caps.cell_width > 0 && caps.cell_height > 0) {
+        // The cells are the text area; a window size may hold the terminal's border too.
+        const int cells_width = caps.cell_width * layout_.columns, cells_height = caps.cell_height * layout_.rows;
+        area_width = area_width > 0 ? std::min(area_width, cells_width) : cells_width;
+        area_height = area_height > 0 ? std::min(area_height, cells_height) : cells_height;
     }
     if (area_width > 0 && area_height > 0) {
         if (layout_.cell_width <= 0) layout_.cell_width = area_width / std::max(layout_.columns, 1);
         if (layout_.cell_height <= 0) layout_.cell_height = area_height / std::max(layout_.rows, 1);
-        int room_height = std::max(area_height - layout_.cell_height, 6);
+        int room_height = std::max((area_height - layout_.cell_height) / 6 * 6, 6);
         double scale = std::min(double(area_width) / page.width, double(room_height) / page.height);
         width = std::max(1, static_cast<int>(page.width * scale));
         height = std::max(1, static_cast<int>(page.height * scale));

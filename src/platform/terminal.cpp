@@ -23,6 +23,7 @@
 #include "platform/display_backend.h"
 #include "platform/dos.h"
 #include "platform/term_graphics.h"
+#include "platform/vga_palette.h"
 
 namespace ravo {
 
@@ -35,36 +36,12 @@ namespace {
 
 // ---- output -----------------------------------------------------------------
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The VGA text palette; brown (6) is the adapter's dimmed yellow.
-constexpr Rgb kVgaPalette[16] = {
-    {0x00, 0x00, 0x00},  // black
-    {0x00, 0x00, 0xAA},  // blue
-    {0x00, 0xAA, 0x00},  // green
-    {0x00, 0xAA, 0xAA},  // cyan
-    {0xAA, 0x00, 0x00},  // red
-    {0xAA, 0x00, 0xAA},  // magenta
-    {0xAA, 0x55, 0x00},  // brown
-    {0xAA, 0xAA, 0xAA},  // grey
-    {0x55, 0x55, 0x55},  // dark grey
-    {0x55, 0x55, 0xFF},  // bright blue
-    {0x55, 0xFF, 0x55},  // bright green
-    {0x55, 0xFF, 0xFF},  // bright cyan
-    {0xFF, 0x55, 0x55},  // bright red
-    {0xFF, 0x55, 0xFF},  // bright magenta
-    {0xFF, 0xFF, 0x55},  // yellow
-    {0xFF, 0xFF, 0xFF},  // white
-};
-
 // The PC orders colours blue-green-red from bit 0, ANSI red-green-blue.
 int ansi_index(int pc_colour) {
     return (pc_colour & 2) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
 }
 
-void append_rgb(std::string& out, const char* prefix, const Rgb& c) {
+void append_rgb(std::string& out, const char* prefix, const VgaRgb& c) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%s;2;%d;%d;%d", prefix, c.r, c.g, c.b);
     out += buf;

@@ -28,8 +28,10 @@ struct FunctionKey {
 
 // "`F`1-" for F1 ... "`F`1`0-" for F10.
 std::string key_label(int index) {
+    std::string name = "F";
+    name += std::to_string(index + 1);
     std::string label;
-    for (char c : "F" + std::to_string(index + 1)) {
+    for (char c : name) {
         label += '`';
         label += c;
     }

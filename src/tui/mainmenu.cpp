@@ -303,7 +303,8 @@ int pulldown_item_at(const Pulldown& p, int row, int column) {
 void draw_item(const Pulldown& p, int index, bool highlighted) {
     const MenuEntry& item = p.menu[index];
     if (p.handle >= 0) {
-        std::string line = " " + std::string(item.text);
+        std::string line = " ";
+        line += item.text;
         line.resize(static_cast<size_t>(p.inner_width), ' ');
         const ScreenLayout& layout = screen_layout();
         wputs_at(p.handle, item.position, 0, line.c_str(),

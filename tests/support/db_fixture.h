@@ -21,6 +21,7 @@
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/encode.h"
+#include "scratch.h"
 #include "work_folder.h"
 
 namespace ravo::test {
@@ -42,15 +43,6 @@ protected:
     static void set_clock(const char* when) {
         setenv("RAVO_TIME", when, 1);
         dos_clock_init();
-    }
-
-    static std::vector<uint8_t> file_bytes(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     // A new row of the given kind, linked on its kind list.

@@ -40,6 +40,7 @@
 #include "tui/mouse.h"
 #include "tui/paint.h"
 #include "tui/tutor.h"
+#include "scratch.h"
 #include "work_folder.h"
 
 namespace ravo::test {
@@ -97,14 +98,6 @@ protected:
         std::string s;
         for (int c = column; c < column + count; ++c) s += static_cast<char>(video_page()[(row * 80 + c) * 2]);
         return s;
-    }
-
-    static void write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string read_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     Keyboard kb;

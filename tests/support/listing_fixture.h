@@ -32,6 +32,7 @@
 #include "core/message.h"
 #include "tui/paint.h"
 #include "core/encode.h"
+#include "fixed_clock.h"
 #include "work_folder.h"
 
 namespace ravo::test {
@@ -45,10 +46,7 @@ struct ProgramEnded : std::runtime_error {
 class ListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-        dos_clock_init();
-        dos_set_virtual_clock(true);
-
+        fix_clock();
         reset_program_state();
         set_listing_repaint({});
         msg_open(RAVO_DATA_DIR "/ravo.msg");
@@ -63,9 +61,7 @@ protected:
         display_set_input_end_handler({});
         dos_set_break_handler({});
         dos_clear_break();
-        dos_set_virtual_clock(false);
-        unsetenv("RAVO_TIME");
-        dos_clock_init();
+        release_clock();
         msg_reset();
     }
 

@@ -18,6 +18,11 @@ inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 inline void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -37,7 +42,7 @@ public:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        name += "-" + std::to_string(std::random_device{}());  // parallel builds
+        name.append("-").append(std::to_string(std::random_device{}()));  // parallel builds
         path_ = std::filesystem::temp_directory_path() / ("ravo-data-" + name);
         std::filesystem::create_directories(path_);
     }

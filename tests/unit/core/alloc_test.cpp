@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,30 @@ namespace {
 namespace fs = std::filesystem;
 
 long address(const void* p) { return static_cast<long>(reinterpret_cast<uintptr_t>(p)); }
+
+// The trace line with its addresses (the numbers after "addr": two for an
+// allocation, one for a release) shown as "@" and read into `addresses`.
+std::string addresses_masked(const std::string& line, int count, std::vector<long>& addresses) {
+    const std::string marker = " addr";
+    size_t at = line.find(marker);
+    if (at == std::string::npos) return line;
+    std::string masked = line.substr(0, at + marker.size());
+    at += marker.size();
+    for (int i = 0; i < count; ++i) {
+        const size_t start = line.find_first_not_of(' ', at);
+        const size_t end = line.find_first_not_of("0123456789", start);
+        if (start == std::string::npos || end == start) return line;
+        addresses.push_back(std::stol(line.substr(start, end - start)));
+        masked += " @";
+        at = end;
+    }
+    return masked + line.substr(at);
+}
+
+std::string addresses_masked(const std::string& line, int count) {
+    std::vector<long> ignored;
+    return addresses_masked(line, count, ignored);
+}
 
 // The allocation trace written to a trace file of its own.
 class AllocTrace : public ::testing::Test {
@@ -56,18 +79,16 @@ TEST_F(AllocTrace, EachCallWritesOneLineNamingModuleAndLine) {
 
     std::vector<std::string> lines = trace_lines();
     ASSERT_EQ(lines.size(), 2u);
-    std::smatch m;
-    const std::regex malloc_line(
-        R"(file tnfin         line   7 malloc addr +(\d+) +(\d+) size    10    10)");
-    ASSERT_TRUE(std::regex_match(lines[0], m, malloc_line)) << lines[0];
-    long header = std::stol(m[1]);
-    long end = std::stol(m[2]);
-    EXPECT_LT(header, address(block));  // the header lies in front of the block
-    EXPECT_EQ(end, address(block) + 10);
+    std::vector<long> allocated;
+    EXPECT_EQ(addresses_masked(lines[0], 2, allocated),
+              "file tnfin         line   7 malloc addr @ @ size    10    10");
+    ASSERT_EQ(allocated.size(), 2u);
+    EXPECT_LT(allocated[0], address(block));  // the header lies in front of the block
+    EXPECT_EQ(allocated[1], address(block) + 10);
 
-    const std::regex free_line(R"(file tnfin         line 1234   free addr +(\d+)    10)");
-    ASSERT_TRUE(std::regex_match(lines[1], m, free_line)) << lines[1];
-    EXPECT_EQ(std::stol(m[1]), header);  // the release names the block it got
+    std::vector<long> released;
+    EXPECT_EQ(addresses_masked(lines[1], 1, released), "file tnfin         line 1234   free addr @    10");
+    EXPECT_EQ(released, std::vector<long>{allocated[0]});  // the release names the block it got
 }
 
 TEST_F(AllocTrace, ZeroFilledBlocksAreTracedAsCalloc) {
@@ -79,12 +100,8 @@ TEST_F(AllocTrace, ZeroFilledBlocksAreTracedAsCalloc) {
 
     std::vector<std::string> lines = trace_lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(file wh_save       line  88 calloc addr +\d+ +\d+ size   200   200)")))
-        << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1],
-                                 std::regex(R"(file wh_save       line  90   free addr +\d+   200)")))
-        << lines[1];
+    EXPECT_EQ(addresses_masked(lines[0], 2), "file wh_save       line  88 calloc addr @ @ size   200   200");
+    EXPECT_EQ(addresses_masked(lines[1], 1), "file wh_save       line  90   free addr @   200");
 }
 
 TEST_F(AllocTrace, AnImpossibleRequestFailsAndIsTraced) {

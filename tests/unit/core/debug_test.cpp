@@ -54,7 +54,7 @@ TEST_F(DebugSwitches, SetdebugListsTheWholeTableOnEveryCallOnceItIsSet) {
 
 TEST_F(DebugSwitches, AFullTableIsStillListed) {
     setdebug("setdebug");
-    for (int i = 1; i < kMaxDebugSwitches; ++i) setdebug("n" + std::to_string(i));
+    for (int i = 1; i < kMaxDebugSwitches; ++i) setdebug(std::string("n").append(std::to_string(i)));
     boxes_.clear();
     setdebug("ignored");
     ASSERT_EQ(boxes_.boxes.size(), 1u + kMaxDebugSwitches);

@@ -210,7 +210,7 @@ using SaveOpen = DbTest;
 TEST_F(SaveOpen, UnchangedModelSavesTheSameBytesApartFromTheStamps) {
     build_model("plant");
     db_save("plant", true);
-    const std::vector<uint8_t> first = file_bytes("plant.dbs");
+    const std::vector<uint8_t> first = test::read_bytes("plant.dbs");
     ASSERT_EQ(first.size(), static_cast<size_t>(kFileBlocks + 2 * kBlockSize));
 
     model_reset();
@@ -219,7 +219,7 @@ TEST_F(SaveOpen, UnchangedModelSavesTheSameBytesApartFromTheStamps) {
     EXPECT_EQ(find_named(gcr::kMaterialHead, "a53"), 5);
     dos_pause(3725.5);
     db_save("plant", true);
-    const std::vector<uint8_t> second = file_bytes("plant.dbs");
+    const std::vector<uint8_t> second = test::read_bytes("plant.dbs");
     ASSERT_EQ(second.size(), first.size());
     size_t stamps_changed = 0;
     for (size_t i = 0; i < first.size(); ++i) {
@@ -240,7 +240,7 @@ TEST_F(SaveOpen, UnchangedModelSavesTheSameBytesApartFromTheStamps) {
 TEST_F(SaveOpen, EmptyModelIsTheThreeRecordsOnly) {
     db_new("empty");
     db_save("empty", true);
-    EXPECT_EQ(file_bytes("empty.dbs").size(), 3804u);
+    EXPECT_EQ(test::read_bytes("empty.dbs").size(), 3804u);
     ASSERT_EQ(db_open("empty"), 0);
     EXPECT_EQ(block_count(), 0);
 }
@@ -248,17 +248,17 @@ TEST_F(SaveOpen, EmptyModelIsTheThreeRecordsOnly) {
 TEST_F(SaveOpen, OpeningStampsTheFileUnlessAccessdateIsSet) {
     build_model("m");
     db_save("m", true);
-    const std::vector<uint8_t> saved = file_bytes("m.dbs");
+    const std::vector<uint8_t> saved = test::read_bytes("m.dbs");
     dos_pause(60);
 
     setdebug("accessdate");
     ASSERT_EQ(db_open("m"), 0);
-    EXPECT_EQ(file_bytes("m.dbs"), saved);
+    EXPECT_EQ(test::read_bytes("m.dbs"), saved);
     EXPECT_EQ(get_text(model().global, 529, 12), "10:01:00.00");  // in memory all the same
 
     reset_debug();
     ASSERT_EQ(db_open("m"), 0);
-    const std::vector<uint8_t> stamped = file_bytes("m.dbs");
+    const std::vector<uint8_t> stamped = test::read_bytes("m.dbs");
     EXPECT_EQ(get_text(stamped.data(), 529, 12), "10:01:00.00");
     EXPECT_EQ(std::vector<uint8_t>(stamped.begin() + 1024, stamped.end()),
               std::vector<uint8_t>(saved.begin() + 1024, saved.end()));
@@ -316,13 +316,13 @@ TEST_F(SaveOpen, ChangeStampsOnlyWhenRenamedWithChanges) {
     dos_pause(90);
 
     db_save("copy", false);  // a copy: name and change stamps left alone
-    const std::vector<uint8_t> copy = file_bytes("copy.dbs");
+    const std::vector<uint8_t> copy = test::read_bytes("copy.dbs");
     EXPECT_EQ(get_text(copy.data(), 10, 9), "base    ");
     EXPECT_EQ(get_text(copy.data(), 553, 12), "08:00:00.00");
     EXPECT_EQ(get_i16(copy.data(), 590), 0);
 
     db_save("renamed", true);
-    const std::vector<uint8_t> renamed = file_bytes("renamed.dbs");
+    const std::vector<uint8_t> renamed = test::read_bytes("renamed.dbs");
     EXPECT_EQ(get_text(renamed.data(), 10, 9), "renamed ");
     EXPECT_EQ(get_text(renamed.data(), 553, 12), "08:01:30.00");
     EXPECT_EQ(get_i16(renamed.data(), 590), 2);
@@ -362,7 +362,7 @@ TEST_F(TimeOfUse, PeriodsAddUpAcrossMidnightAndDays) {
         dos_pause(c.seconds);
         const std::string now = time_stamp();
         db_save("t", true);
-        const std::vector<uint8_t> file = file_bytes("t.dbs");
+        const std::vector<uint8_t> file = test::read_bytes("t.dbs");
         EXPECT_EQ(get_text(file.data(), gcr::kUseTime, 12), c.used_after) << c.opened << " " << c.used;
         EXPECT_EQ(get_text(file.data(), gcr::kUseDays, 12), c.days_after) << c.opened << " " << c.days;
         EXPECT_EQ(get_text(file.data(), gcr::kOpenedTime, 12), now);
@@ -460,7 +460,7 @@ TEST_F(Damaged, RefusedWithAClearMessageAndTheModelKept) {
     for (const Case& c : cases) {
         std::vector<uint8_t> file = good;
         c.spoil(file);
-        write_file("bad.dbs", file);
+        test::write_bytes("bad.dbs", file);
         db_new("kept");
         const int kept_row = db_next();
         const std::vector<uint8_t> global(model().global, model().global + kGlobalRecordSize);
@@ -470,7 +470,7 @@ TEST_F(Damaged, RefusedWithAClearMessageAndTheModelKept) {
         EXPECT_EQ(std::vector<uint8_t>(model().global, model().global + kGlobalRecordSize), global)
             << c.what;
         EXPECT_NE(db_ptr(kept_row), nullptr) << c.what;
-        EXPECT_EQ(file_bytes("bad.dbs"), file) << c.what << ": a refused file is not stamped";
+        EXPECT_EQ(test::read_bytes("bad.dbs"), file) << c.what << ": a refused file is not stamped";
     }
 }
 
@@ -496,7 +496,7 @@ TEST_F(FailedSave, UnwritableFolderLeavesTheOldFileWhole) {
     fs::create_directory("ro");
     build_model("ro/plant");
     db_save("ro/plant", true);
-    const std::vector<uint8_t> old = file_bytes("ro/plant.dbs");
+    const std::vector<uint8_t> old = test::read_bytes("ro/plant.dbs");
     fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     db_next();
@@ -511,7 +511,7 @@ TEST_F(FailedSave, UnwritableFolderLeavesTheOldFileWhole) {
     }
     fs::permissions("ro", fs::perms::owner_all);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(1050)) + " ro/plant.dbs"});
-    EXPECT_EQ(file_bytes("ro/plant.dbs"), old);
+    EXPECT_EQ(test::read_bytes("ro/plant.dbs"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator{}), 1);
 }
 
@@ -524,7 +524,7 @@ TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
     std::filesystem::permissions("plant.dbs", std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::group_read |
                                                   std::filesystem::perms::others_read);
-    const std::vector<uint8_t> old = file_bytes("plant.dbs");
+    const std::vector<uint8_t> old = test::read_bytes("plant.dbs");
     for (uid_t user : {0u, 65534u}) {
         SCOPED_TRACE(user);
         if (geteuid() != 0 && user == 0) continue;
@@ -545,7 +545,7 @@ TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
                                      std::string(msg_text(1050)) + " plant.dbs"}));
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Warning);
-        EXPECT_EQ(file_bytes("plant.dbs"), old);
+        EXPECT_EQ(test::read_bytes("plant.dbs"), old);
     }
 }
 
@@ -577,7 +577,7 @@ TEST_F(FailedSave, ShortWriteLeavesTheOldFileWholeAndTheStampsAlone) {
     build_model("plant");
     put_i16(model().global, gcr::kChanges, 1);
     db_save("plant", true);
-    const std::vector<uint8_t> old = file_bytes("plant.dbs");
+    const std::vector<uint8_t> old = test::read_bytes("plant.dbs");
     put_i16(model().global, gcr::kChanges, 2);
     const std::vector<uint8_t> global(model().global, model().global + kGlobalRecordSize);
     dos_pause(100);
@@ -604,7 +604,7 @@ TEST_F(FailedSave, ShortWriteLeavesTheOldFileWholeAndTheStampsAlone) {
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, old_handler);
         EXPECT_EQ(boxes.texts(), c.messages) << c.limit;
-        EXPECT_EQ(file_bytes("plant.dbs"), old) << c.limit;
+        EXPECT_EQ(test::read_bytes("plant.dbs"), old) << c.limit;
         EXPECT_EQ(std::vector<uint8_t>(model().global, model().global + kGlobalRecordSize), global)
             << c.limit;
     }
@@ -613,7 +613,7 @@ TEST_F(FailedSave, ShortWriteLeavesTheOldFileWholeAndTheStampsAlone) {
     EXPECT_EQ(left, std::vector<std::string>{"plant.dbs"});
 
     db_save("plant", true);  // room again: the save goes through
-    EXPECT_EQ(get_i16(file_bytes("plant.dbs").data(), gcr::kSavedChanges), 2);
+    EXPECT_EQ(get_i16(test::read_bytes("plant.dbs").data(), gcr::kSavedChanges), 2);
 }
 
 }  // namespace

@@ -393,7 +393,9 @@ TEST_F(EngineTest, ARepeatedNameFindsTheNearestEarlierLineOfThatName) {
         set_current_line(4);
         type({.name = "AB"});
         EXPECT_EQ(point_row(4).prev_same(), c.linked);
-        if (c.linked) EXPECT_EQ(point_row(c.linked).next_same(), 4);
+        if (c.linked) {
+            EXPECT_EQ(point_row(c.linked).next_same(), 4);
+        }
     }
 }
 

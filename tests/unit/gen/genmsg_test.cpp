@@ -20,7 +20,7 @@ using test::ScratchDir;
 int run_genmsg(const ScratchDir& dir, const std::vector<std::string>& sources,
                std::string& errors) {
     std::string command = std::string(RAVO_DATA_DIR) + "/genmsg " + (dir / "out.msg").string();
-    for (const std::string& s : sources) command += " " + (dir / s).string();
+    for (const std::string& s : sources) command.append(" ").append((dir / s).string());
     command += " 2>" + (dir / "stderr").string();
     int status = std::system(command.c_str());
     std::vector<uint8_t> err = test::read_bytes(dir / "stderr");

@@ -107,11 +107,18 @@ TEST_F(PrimitivesTest, TextStandsHalfAColumnRightOfItsPoint) {
 class Recorder : public DrawOutput {
 public:
     OutputKind kind() const override { return OutputKind::Svg; }
-    void move_to_point(const ModelSpot& s) override { steps.push_back("M" + std::to_string(int(s.model.x))); }
-    void line_to_point(const ModelSpot& s) override { steps.push_back("L" + std::to_string(int(s.model.x))); }
-    void line_relative(vec2 d) override { steps.push_back("l" + std::to_string(int(d.x))); }
-    void line_width(int n) override { steps.push_back("W" + std::to_string(n)); }
+    void move_to_point(const ModelSpot& s) override { step('M', int(s.model.x)); }
+    void line_to_point(const ModelSpot& s) override { step('L', int(s.model.x)); }
+    void line_relative(vec2 d) override { step('l', int(d.x)); }
+    void line_width(int n) override { step('W', n); }
     std::vector<std::string> steps;
+
+private:
+    void step(char what, int n) {
+        std::string text(1, what);
+        text += std::to_string(n);
+        steps.push_back(text);
+    }
 };
 
 TEST_F(PrimitivesTest, TheFanOutHandsEveryStepToTheActiveOutputsOnly) {

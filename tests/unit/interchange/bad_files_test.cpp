@@ -15,12 +15,12 @@
 namespace ravo {
 namespace {
 
-using test::write_file;
+using test::write_text;
 
 class TnfBadFiles : public test::TnfTest {
 protected:
     void import(const std::string& text) {
-        write_file("bad.tnf", text);
+        write_text("bad.tnf", text);
         tnf_import("bad");
     }
     int count(BoxKind kind, const std::string& text_start) const {
@@ -134,7 +134,7 @@ TEST_F(TnfBadFiles, FloodsOfProblemsGiveAFewBoxesAndOneCount) {
 TEST_F(TnfBadFiles, CtrlCStopsALongImport) {
     struct BreakSeen {};
     dos_set_break_handler([] { throw BreakSeen{}; });
-    write_file("long.tnf", "FROM 1\n" + repeated("COMMENT nothing to see\n", 50000));
+    write_text("long.tnf", "FROM 1\n" + repeated("COMMENT nothing to see\n", 50000));
     setdebug("tnfpass1");  // a note for every line the first pass reads
     dos_raise_break();
     EXPECT_THROW(tnf_import("long"), BreakSeen);

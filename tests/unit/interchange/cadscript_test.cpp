@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "graphics/output.h"
 #include "core/debug.h"
 #include "core/message.h"
+#include "scratch.h"
 #include "work_folder.h"
 
 namespace ravo {
@@ -28,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_text;
 
 // Lines joined with the script's line end.
 std::string crlf(std::initializer_list<std::string> lines) {
@@ -76,7 +72,7 @@ protected:
         script.set_view({window, window, window});
         draw(script);
         script.close();
-        const std::string text = read_file(folder / "SMALL.scr");
+        const std::string text = read_text(folder / "SMALL.scr");
         const std::string head = kHeader + kSheet;
         EXPECT_EQ(text.substr(0, head.size()), head);
         if (text.size() < head.size() + kClosing.size()) {
@@ -410,10 +406,10 @@ TEST_F(CadScriptTest, ScriptTakesItsNameOnlyWhenClosed) {
     ASSERT_TRUE(script.open("PUMP                "));
     EXPECT_TRUE(output_active(OutputKind::CadScript));
     script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
-    EXPECT_EQ(read_file(folder / "PUMP.scr"), "old script");
+    EXPECT_EQ(read_text(folder / "PUMP.scr"), "old script");
     script.close();
     EXPECT_FALSE(output_active(OutputKind::CadScript));
-    EXPECT_EQ(read_file(folder / "PUMP.scr"), kHeader + kSheet + kClosing);
+    EXPECT_EQ(read_text(folder / "PUMP.scr"), kHeader + kSheet + kClosing);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
@@ -447,7 +443,7 @@ TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"FOLDER.scr", "KEPT.scr"}));
-        EXPECT_EQ(read_file(folder / "KEPT.scr"), "read-only script");
+        EXPECT_EQ(read_text(folder / "KEPT.scr"), "read-only script");
     }
 }
 
@@ -471,7 +467,7 @@ TEST_F(CadScriptTest, ShortWriteKeepsTheOldScript) {
         std::signal(SIGXFSZ, old_handler);
         EXPECT_TRUE(opened);
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15201)) + " PUMP.scr"});
-        EXPECT_EQ(read_file(folder / "PUMP.scr"), "old script");
+        EXPECT_EQ(read_text(folder / "PUMP.scr"), "old script");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     }
 }

@@ -133,7 +133,7 @@ TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {
 class ModelDocument : public test::TnfTest {
 protected:
     void import(const std::string& text) {
-        test::write_file("small.tnf", text);
+        test::write_text("small.tnf", text);
         tnf_import_file("small.tnf", "small");
         ASSERT_TRUE(boxes.empty()) << boxes.boxes[0].text;
     }

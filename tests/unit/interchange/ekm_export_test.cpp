@@ -228,11 +228,6 @@ protected:
         LineRow(line_bytes(line)).set_attached(0, n);
         return n;
     }
-    static void expect_near(const vec3& a, const vec3& b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4);
-        EXPECT_NEAR(a.y, b.y, 1e-4);
-        EXPECT_NEAR(a.z, b.z, 1e-4);
-    }
 };
 
 TEST_F(EkmSymbols, FramesFollowTheKindOfTheSymbol) {

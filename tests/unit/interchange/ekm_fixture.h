@@ -6,14 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "box_capture.h"
 #include "core/debug.h"
 #include "core/encode.h"
 #include "core/message.h"
@@ -28,21 +24,12 @@
 #include "interchange/interchange.h"
 #include "platform/dos.h"
 #include "values/bytes.h"
+#include "interchange_fixture.h"
 #include "work_folder.h"
 
 namespace ravo::test {
 
 using Bytes = std::vector<uint8_t>;
-
-inline Bytes read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A file being put together: the header, then records.
 struct EkmFile {
@@ -75,12 +62,10 @@ struct EkmFile {
     }
 };
 
-class EkmTest : public ::testing::Test {
+class EkmTest : public InterchangeTest {
 protected:
     void SetUp() override {
-        setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
-        dos_clock_init();
-        dos_set_virtual_clock(true);
+        fix_clock();
         model_reset();
         reset_templates();
         reset_debug();
@@ -97,25 +82,9 @@ protected:
     void TearDown() override {
         reset_debug();
         msg_reset();
-        unsetenv("RAVO_TIME");
-        dos_set_virtual_clock(false);
-        dos_clock_init();
+        release_clock();
     }
 
-    std::vector<std::string> texts(BoxKind kind) const {
-        std::vector<std::string> t;
-        for (const Box& b : boxes.boxes)
-            if (b.kind == kind) t.push_back(b.text);
-        return t;
-    }
-    static std::string msg(uint16_t number) { return msg_text(number); }
-    static LineRow row(int line) { return LineRow(line_bytes(line)); }
-    static std::string trimmed(std::string text) {
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
-
-    BoxCapture boxes;
     WorkFolder work_{"ravo-ekm"};
 };
 

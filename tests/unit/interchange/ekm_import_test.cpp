@@ -25,16 +25,6 @@ protected:
         test::write_bytes("drawn.ekm", f.bytes);
         ekm_import("drawn");
     }
-    static vec3 point(int line) { return row_point(row(line)); }
-    static vec3 node(int n) {
-        const BendNode b(db_ptr(n));
-        return vec3{b.coord(0), b.coord(1), b.coord(2)};
-    }
-    static void expect_near(const vec3& a, const vec3& b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4);
-        EXPECT_NEAR(a.y, b.y, 1e-4);
-        EXPECT_NEAR(a.z, b.z, 1e-4);
-    }
     // Letter, name and the three coordinate cells of a line as typed.
     static std::string cells(int line) {
         const LineRow r = row(line);
@@ -258,10 +248,10 @@ TEST_F(EkmImport, CtrlCStopsTheReadingOfRecords) {
 // The point numbers against a plain search of the table from its start.
 TEST(EkmPointNumbering, GivesTheNumbersOfAPlainSearch) {
     std::vector<vec3> asked;
-    unsigned seed = 7;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>((seed >> 16) % 2000) * 0.0003f;  // points crowded within the tolerance
+    unsigned lcg = 7;
+    auto next = [&lcg] {
+        lcg = lcg * 1103515245u + 12345u;
+        return static_cast<float>((lcg >> 16) % 2000) * 0.0003f;  // points crowded within the tolerance
     };
     for (int i = 0; i < 3000; ++i) asked.push_back({next(), next() * 0.001f, 0.25f});
     EkmPointNumbers numbers(4000);

@@ -13,7 +13,7 @@ namespace ravo {
 namespace {
 
 using test::crlf;
-using test::read_file;
+using test::read_text;
 
 class TnfExport : public test::TnfTest {
 protected:
@@ -201,7 +201,7 @@ protected:
         attach(l_40, 2, kPipeSupportRow);
     }
 
-    static std::string exported() { return read_file("SMALL.tnf"); }
+    static std::string exported() { return read_text("SMALL.tnf"); }
 };
 
 TEST_F(TnfExport, WritesEveryRecordOfTheModelExactly) {
@@ -319,7 +319,7 @@ TEST_F(TnfExport, BellowWritesItsDetailValuesInRecordOrder) {
     b.set_value(1, "v2");
     b.set_value(2, "v3");
     b.set_detail_row(sub_row(kDetailRow));
-    for (int i = 0; i < 6; ++i) SubRow(db_ptr(b.detail_row())).set_value(i, "d" + std::to_string(i + 1));
+    for (int i = 0; i < 6; ++i) SubRow(db_ptr(b.detail_row())).set_value(i, std::string("d").append(std::to_string(i + 1)));
     tnf_export();
     EXPECT_NE(exported().find("BELLOW    2  v1  v3  d1  d2  d5  d3  d6  d4\r\n"), std::string::npos);
 }

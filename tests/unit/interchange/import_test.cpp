@@ -14,7 +14,7 @@
 namespace ravo {
 namespace {
 
-using test::write_file;
+using test::write_text;
 
 // Records in an order a person might write them: an element before its
 // line, the properties after the lines that use them.
@@ -49,19 +49,9 @@ const char* const kSmall =
 
 class TnfImport : public test::TnfTest {
 protected:
-    static vec3 point(int line) { return row_point(row(line)); }
-    static vec3 node(int n) {
-        const BendNode b(db_ptr(n));
-        return vec3{b.coord(0), b.coord(1), b.coord(2)};
-    }
     static int attached(int line, int slot) { return row(line).attached(slot); }
-    static void expect_near(const vec3& a, const vec3& b) {
-        EXPECT_NEAR(a.x, b.x, 1e-4);
-        EXPECT_NEAR(a.y, b.y, 1e-4);
-        EXPECT_NEAR(a.z, b.z, 1e-4);
-    }
     void import(const std::string& text) {
-        write_file("small.tnf", text);
+        write_text("small.tnf", text);
         tnf_import("small");
     }
 };

@@ -18,8 +18,8 @@ namespace ravo {
 namespace {
 
 using test::crlf;
-using test::read_file;
-using test::write_file;
+using test::read_text;
+using test::write_text;
 
 // A 6 in run with a long bend at B and a valve and a support on it.
 const std::string kBent = crlf({
@@ -36,19 +36,10 @@ const std::string kBent = crlf({
 class Model3d : public test::TnfTest {
 protected:
     void import(const std::string& text) {
-        write_file("small.tnf", text);
+        write_text("small.tnf", text);
         tnf_import("small");
         ASSERT_TRUE(texts(BoxKind::Error).empty()) << texts(BoxKind::Error)[0];
         boxes.clear();
-    }
-    static vec3 node(int n) {
-        const BendNode b(db_ptr(n));
-        return vec3{b.coord(0), b.coord(1), b.coord(2)};
-    }
-    static void expect_at(const vec3& got, const vec3& want) {
-        EXPECT_NEAR(got.x, want.x, 1e-5);
-        EXPECT_NEAR(got.y, want.y, 1e-5);
-        EXPECT_NEAR(got.z, want.z, 1e-5);
     }
     // The line of a point or bend point by its name.
     static int line_named(const std::string& name) {
@@ -65,12 +56,12 @@ TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     const BendPointLineRow b(line_bytes(line_named("B")));
     ASSERT_EQ(scene.pipes.size(), 3u);
     ASSERT_EQ(scene.bends.size(), 1u);
-    expect_at(scene.pipes[0].from, {0, 0, 0});
-    expect_at(scene.pipes[0].to, node(b.near_node()));
-    expect_at(scene.pipes[1].from, node(b.far_node()));
-    expect_at(scene.pipes[1].to, {10, 10, 0});
-    expect_at(scene.bends[0].near_node, node(b.near_node()));
-    expect_at(scene.bends[0].far_node, node(b.far_node()));
+    expect_near(scene.pipes[0].from, {0, 0, 0}, 1e-5);
+    expect_near(scene.pipes[0].to, node(b.near_node()), 1e-5);
+    expect_near(scene.pipes[1].from, node(b.far_node()), 1e-5);
+    expect_near(scene.pipes[1].to, {10, 10, 0}, 1e-5);
+    expect_near(scene.bends[0].near_node, node(b.near_node()), 1e-5);
+    expect_near(scene.bends[0].far_node, node(b.far_node()), 1e-5);
     EXPECT_NEAR(scene.bends[0].radius, 0.75, 1e-6);  // 1.5 times 6 in, in feet
     // The section's outside diameter, in feet.
     EXPECT_NEAR(scene.pipes[0].diameter, 6.625 / 12, 1e-6);
@@ -82,13 +73,13 @@ TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     ASSERT_EQ(scene.elements.size(), 2u);
     const SceneElement& valve = scene.elements[0];
     EXPECT_TRUE(valve.in_line);
-    expect_at(valve.origin, {10, 10, 0});
-    expect_at(vec3{valve.origin.x + 10 * valve.a.x, valve.origin.y + 10 * valve.a.y,
-                   valve.origin.z + 10 * valve.a.z},
-              {10, 15, 0});
+    expect_near(valve.origin, {10, 10, 0}, 1e-5);
+    expect_near(vec3{valve.origin.x + 10 * valve.a.x, valve.origin.y + 10 * valve.a.y,
+                     valve.origin.z + 10 * valve.a.z},
+                {10, 15, 0}, 1e-5);
     EXPECT_EQ(scene.elements[1].kind, kSupportRow);
     EXPECT_EQ(scene.elements[1].sub_type, kRigid);
-    expect_at(scene.elements[1].origin, {10, 15, 0});
+    expect_near(scene.elements[1].origin, {10, 15, 0}, 1e-5);
 }
 
 // The pipe runs round a bend, not through its corner: a flange near the
@@ -105,11 +96,11 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
     };
     const SceneElement& flange = scene.elements[0];
     EXPECT_EQ(flange.kind, kFlangeRow);
-    expect_at(flange.origin, node(b.near_node()));
-    expect_at(end(flange), {0, 0, 0});
+    expect_near(flange.origin, node(b.near_node()), 1e-5);
+    expect_near(end(flange), {0, 0, 0}, 1e-5);
     const SceneElement& valve = scene.elements[1];
-    expect_at(valve.origin, node(b.far_node()));
-    expect_at(end(valve), {10, 10, 0});
+    expect_near(valve.origin, node(b.far_node()), 1e-5);
+    expect_near(end(valve), {10, 10, 0}, 1e-5);
     // Its width keeps its share of the span: b is a tenth of it at size 10.
     EXPECT_NEAR(std::sqrt(valve.b.x * valve.b.x + valve.b.y * valve.b.y + valve.b.z * valve.b.z),
                 0.1 * (10 - 0.75), 1e-4);
@@ -131,7 +122,7 @@ TEST_F(Model3d, AnSiModelIsInMillimetres) {
     ASSERT_EQ(scene.pipes.size(), 1u);
     EXPECT_NEAR(scene.pipes[0].diameter, 168.275, 1e-3);
     ASSERT_TRUE(dxf_write("si.dxf"));
-    EXPECT_NE(read_file("si.dxf").find("$INSUNITS\r\n 70\r\n4\r\n"), std::string::npos);
+    EXPECT_NE(read_text("si.dxf").find("$INSUNITS\r\n 70\r\n4\r\n"), std::string::npos);
 }
 
 // Each fault of a damaged model is left out and named once; both files are
@@ -191,7 +182,7 @@ TEST_F(Model3d, ADamagedModelIsWrittenWithoutWhatCannotBeDrawn) {
         EXPECT_EQ(warnings[1].rfind("bad.glb " + msg(15400), 0), 0u) << warnings[1];
         EXPECT_TRUE(texts(BoxKind::Error).empty());
         for (const char* file : {"bad.dxf", "bad.glb"}) {
-            const std::string text = read_file(file);
+            const std::string text = read_text(file);
             EXPECT_EQ(text.find("nan"), std::string::npos) << file;
             EXPECT_EQ(text.find("inf"), std::string::npos) << file;
         }
@@ -203,14 +194,14 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
     put_i16(model().global, gcr::kVerticalAxis, 1);
     ASSERT_TRUE(gltf_write("z.glb"));
     // B at x 0, y 2 m, z 1 m: 1 m up and 2 m towards the viewer's back.
-    EXPECT_NE(read_file("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
+    EXPECT_NE(read_text("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
               std::string::npos);
 }
 
 TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {
     import(kBent);
     ASSERT_TRUE(dxf_write("blocks.dxf"));
-    const std::string text = read_file("blocks.dxf");
+    const std::string text = read_text("blocks.dxf");
     for (const char* block : {"VALVE", "RIGID"}) {
         EXPECT_NE(text.find(std::string("  2\r\n") + block + "\r\n 70\r\n0\r\n"), std::string::npos) << block;
         EXPECT_NE(text.find(std::string("AcDbBlockReference\r\n  2\r\n") + block + "\r\n"), std::string::npos)
@@ -226,7 +217,7 @@ TEST_F(Model3d, WithoutTheBlockLibraryTheSymbolsAreLeftOut) {
     ASSERT_TRUE(dxf_write("plain.dxf"));
     set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     EXPECT_EQ(texts(BoxKind::Warning), std::vector<std::string>{msg(15413) + " cadblock.dxf"});
-    const std::string text = read_file("plain.dxf");
+    const std::string text = read_text("plain.dxf");
     EXPECT_EQ(text.find("INSERT"), std::string::npos);
     EXPECT_NE(text.find("AcDbLine"), std::string::npos);
 }

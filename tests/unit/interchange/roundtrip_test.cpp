@@ -13,8 +13,8 @@ namespace ravo {
 namespace {
 
 using test::crlf;
-using test::read_file;
-using test::write_file;
+using test::read_text;
+using test::write_text;
 
 // A file in the form the export writes, holding every record kind.
 const std::string kCanonical = crlf({
@@ -57,10 +57,10 @@ const std::string kCanonical = crlf({
 class TnfRoundTrip : public test::TnfTest {
 protected:
     static std::string export_of(const std::string& text) {
-        write_file("SMALL.tnf", text);
+        write_text("SMALL.tnf", text);
         tnf_import("SMALL");
         tnf_export();
-        return read_file("SMALL.tnf");
+        return read_text("SMALL.tnf");
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(TnfRoundTrip, WhatTheFileDoesNotCarryComesBackChanged) {
 }
 
 TEST_F(TnfRoundTrip, SampleModelSurvivesExportSaveAndOpen) {
-    const std::string pump = read_file(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf");
+    const std::string pump = read_text(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf");
     ASSERT_FALSE(pump.empty());
     const std::string first = export_of(pump);
     EXPECT_TRUE(texts(BoxKind::Error).empty()) << texts(BoxKind::Error)[0];
@@ -119,7 +119,7 @@ TEST_F(TnfRoundTrip, SampleModelSurvivesExportSaveAndOpen) {
     db_save("SMALL", true);
     ASSERT_EQ(db_open("SMALL"), 0);
     tnf_export();
-    EXPECT_EQ(read_file("SMALL.tnf"), first);
+    EXPECT_EQ(read_text("SMALL.tnf"), first);
 }
 
 }  // namespace

@@ -296,27 +296,74 @@ TEST_F(GraphicsDisplayTest, BrailleFrameShowsMessagesAndOnlyChanges) {
     EXPECT_NE(out.find("Zoom"), std::string::npos);
 }
 
-TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
+// The last SGR sent before the frame erases the screen, empty when none.
+std::string attribute_at_erase(const std::string& out) {
+    const size_t erase = out.find("\x1b[2J");
+    std::string last;
+    for (size_t at = out.find("\x1b["); at < erase; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end < erase && out[end] == 'm') last = out.substr(at, end + 1 - at);
+    }
+    return last;
+}
+
+// The graphics page is drawn on black; the cells around the image or past the
+// braille area must not keep the terminal's own background (white in many).
+TEST_F(GraphicsDisplayTest, FrameErasesTheScreenInBlack) {
     struct Case {
         const char* name;
         TermCaps caps;
-        int width, height;
+        ColourMode mode;
+        const char* background;
     };
     const Case cases[] = {
-        {"area told", TermCaps{true, 800, 500, 10, 20}, 640, 480},  // 480 rows of room: 500 less a cell row
-        {"large area", TermCaps{true, 1600, 1240, 16, 40}, 1600, 1200},
-        {"cell size only", TermCaps{true, 0, 0, 8, 16}, 512, 384},  // 640 x 400 less a row
-        {"no size", TermCaps{true, 0, 0, 0, 0}, 640, 480},
+        {"sixel", TermCaps{true, 800, 600, 10, 20}, ColourMode::Palette16, ";40m"},
+        {"braille", TermCaps{}, ColourMode::Palette16, ";40m"},
+        {"braille in true colour", TermCaps{}, ColourMode::TrueColour, ";48;2;0;0;0m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TermGraphics graphics;
         std::string out;
-        graphics.frame(c.caps, 80, 25, ColourMode::Palette16, out);
+        graphics.frame(c.caps, 100, 30, c.mode, out);
+        const std::string sgr = attribute_at_erase(out);
+        ASSERT_FALSE(sgr.empty()) << "no attribute set before the erase";
+        EXPECT_TRUE(sgr.ends_with(c.background)) << sgr;
+    }
+}
+
+TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
+    struct Case {
+        const char* name;
+        TermCaps caps;
+        int rows;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"area told", TermCaps{true, 800, 500, 10, 20}, 25, 640, 480},  // 480 rows of room: 500 less a cell row
+        {"large area", TermCaps{true, 1600, 1240, 20, 48}, 25, 1536, 1152},  // the cells hold 1200 rows
+        {"cell size only", TermCaps{true, 0, 0, 8, 16}, 25, 512, 384},  // 640 x 400 less a row
+        {"no size", TermCaps{true, 0, 0, 0, 0}, 25, 640, 480},
+        // xterm at 80 x 24 with 6 x 13 cells gives a window size with its
+        // border, 484 x 316: the cells hold 312 rows, 299 above the bottom
+        // text row, and whole sixel bands of those stop at 294.
+        {"window size with a border", TermCaps{true, 484, 316, 6, 13}, 24, 392, 294},
+        {"room not a whole number of bands", TermCaps{true, 480, 312, 6, 13}, 24, 392, 294},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermGraphics graphics;
+        std::string out;
+        graphics.frame(c.caps, 80, c.rows, ColourMode::Palette16, out);
         SixelImage image = decode_sixel(out.substr(out.find("\x1bP")));
         ASSERT_TRUE(image.ok);
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
+        // The terminal puts the cursor under the last six-row band; it must
+        // stay above the bottom text row or the screen scrolls.
+        if (c.caps.cell_height > 0) {
+            EXPECT_LE((image.height + 5) / 6 * 6, c.caps.cell_height * (c.rows - 1));
+        }
     }
 }
 

@@ -442,6 +442,50 @@ TEST_F(KitTest, GeneratedFontsLoadAndStayUnderTheBufferSize) {
     }
 }
 
+// The rows from the top of the cell that a glyph lights, first and last;
+// {-1, -1} for a blank glyph.
+std::pair<int, int> lit_rows(const KitFont& font, char code) {
+    int first = -1, last = -1;
+    for (int row = 0; row < font.height; ++row)
+        for (int column = 0; column < font.width; ++column)
+            if (font.lit(static_cast<uint8_t>(code), column, row)) {
+                if (first < 0) first = row;
+                last = row;
+            }
+    return {first, last};
+}
+
+// Lower-case letters stand on the capitals' baseline; g, p, q and y are as
+// tall as 'o' above it and hang their tails below it, and j hangs below it
+// too, in the built-in font of every cell size and in every generated font.
+TEST_F(KitTest, LowerCaseTailsHangBelowTheBaseline) {
+    std::vector<std::pair<std::string, KitFont>> fonts;
+    for (auto [width, height] : {std::pair{8, 8}, {8, 14}, {8, 16}, {8, 19}, {16, 30}, {12, 40}, {16, 41}})
+        fonts.emplace_back(std::to_string(width) + "x" + std::to_string(height), kit_font_for_cell(width, height));
+    for (int number : {8, 14, 16, 19, 48}) {
+        std::string path = std::string(RAVO_DATA_DIR) + "/SYSTEM" + std::to_string(number) + ".FNT";
+        std::vector<uint8_t> buffer(6000);
+        int got = kit_read_file(path, buffer.data(), 6000);
+        ASSERT_GT(got, 0) << path;
+        std::optional<KitFont> font = kit_font_parse(buffer.data(), static_cast<size_t>(got));
+        ASSERT_TRUE(font) << path;
+        fonts.emplace_back("SYSTEM" + std::to_string(number), *font);
+    }
+    for (const auto& [name, font] : fonts) {
+        SCOPED_TRACE(name);
+        auto [x_top, baseline] = lit_rows(font, 'o');
+        EXPECT_EQ(lit_rows(font, 'H').second, baseline);
+        EXPECT_EQ(lit_rows(font, 'n').second, baseline);
+        for (char letter : {'g', 'p', 'q', 'y'}) {
+            SCOPED_TRACE(letter);
+            EXPECT_EQ(lit_rows(font, letter).first, x_top);
+            EXPECT_GT(lit_rows(font, letter).second, baseline);
+        }
+        EXPECT_GT(lit_rows(font, 'j').second, baseline);
+        EXPECT_NE(lit_rows(font, 'p'), lit_rows(font, 'P'));
+    }
+}
+
 TEST_F(KitTest, FontBytesRoundTrip) {
     KitFont font = kit_font_for_cell(16, 30);
     std::vector<uint8_t> bytes = kit_font_bytes(font);

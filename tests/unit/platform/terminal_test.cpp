@@ -228,7 +228,9 @@ struct Screen {
         case 'G': column = n - 1; break;
         case 'd': row = n - 1; break;
         case 'b':
-            if (one_byte_repeat) ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
+            if (one_byte_repeat) {
+                ASSERT_EQ(last_glyph.size(), 1u) << "tmux repeats only characters of one byte";
+            }
             for (int i = 0; i < n; ++i) print(last_glyph);
             break;
         case 'm': set_sgr(params); break;
@@ -471,10 +473,10 @@ public:
     }
     // A window's frame and lines over rows top..bottom, columns 10 to 60.
     FoldPage& window(int top, int bottom) {
-        text(top, 10, "\xC9" + std::string(49, '\xCD') + "\xBB", 0x1F);
+        text(top, 10, std::string("\xC9").append(49, '\xCD').append("\xBB"), 0x1F);
         for (int row = top + 1; row < bottom; ++row)
             text(row, 10, "\xBA Field " + std::to_string(row) + std::string(40, ' ') + "\xBA", 0x1F);
-        text(bottom, 10, "\xC8" + std::string(49, '\xCD') + "\xBC", 0x1F);
+        text(bottom, 10, std::string("\xC8").append(49, '\xCD').append("\xBC"), 0x1F);
         return *this;
     }
     uint8_t page[kPageBytes];

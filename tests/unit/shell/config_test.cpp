@@ -26,6 +26,7 @@
 #include "tui/keys.h"
 #include "core/message.h"
 #include "core/encode.h"
+#include "scratch.h"
 #include "work_folder.h"
 
 namespace ravo {
@@ -52,14 +53,6 @@ protected:
     void TearDown() override {
         key_reset();
         reset_debug();
-    }
-
-    static void write_file(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    static std::string read_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     test::BoxCapture boxes_;
@@ -349,15 +342,15 @@ TEST_F(Switches, DebugGroupAddsTheRestOfTheWord) {
 }
 
 TEST_F(Switches, TraceFileIsCreatedAndReplacedByALaterOne) {
-    write_file("first.trc", "old contents\n");
+    test::write_text("first.trc", "old contents\n");
     ASSERT_EQ(apply_switch("-ofirst.trc"), 0);
     ASSERT_NE(trace_stream(), nullptr);
     std::fputs("one\n", trace_stream());
     ASSERT_EQ(apply_switch("-osecond.trc"), 0);  // closes the first
     std::fputs("two\n", trace_stream());
     close_trace_stream();
-    EXPECT_EQ(read_file("first.trc"), "one\n");
-    EXPECT_EQ(read_file("second.trc"), "two\n");
+    EXPECT_EQ(test::read_text("first.trc"), "one\n");
+    EXPECT_EQ(test::read_text("second.trc"), "two\n");
     EXPECT_TRUE(boxes_.empty());
 }
 
@@ -368,14 +361,14 @@ TEST_F(Switches, OccGapKeywordsComeBeforeTraceFileNames) {
 }
 
 TEST_F(Switches, KeyLogIsAppendedAndReplayFileIsRead) {
-    write_file("session.log", "earlier session\n");
-    write_file("demo.key", "65\n");
+    test::write_text("session.log", "earlier session\n");
+    test::write_text("demo.key", "65\n");
     ASSERT_EQ(apply_switch("-wsession.log"), 0);
     ASSERT_EQ(apply_switch("-rdemo.key"), 0);
     EXPECT_TRUE(key_replaying());
     EXPECT_EQ(getkey(), 65);
     key_close_log();
-    std::string log = read_file("session.log");
+    std::string log = test::read_text("session.log");
     EXPECT_EQ(log.rfind("earlier session\n*** Session begin ", 0), 0u) << log;
     EXPECT_TRUE(boxes_.empty());
 }
@@ -406,7 +399,7 @@ TEST_F(Switches, FilesThatCannotBeOpenedAreReportedByName) {
 TEST_F(Switches, ConfigFileAppliesItsLinesInOrder) {
     using namespace std::string_literals;
     const std::string long_piece = "-l_tot12" + std::string(127 - 8, ' ');
-    write_file("flexaris.cnf",
+    test::write_text("flexaris.cnf",
                "   -printer2 ; selects the second port\n"
                "; a comment line\n"
                "\n"
@@ -453,13 +446,13 @@ TEST_F(Switches, ConfigFileFloodsGiveAFewBoxesAndOneCount) {
         SCOPED_TRACE(c.what);
         settings_reset();
         boxes_.clear();
-        write_file("flexaris.cnf", c.text);
+        test::write_text("flexaris.cnf", c.text);
         read_config();
         EXPECT_EQ(boxes_.boxes.size(), c.boxes);
     }
     // The 1 MB line is one refused switch and one cut line, and the lines
     // around it still count.
-    write_file("flexaris.cnf", cases[0].text);
+    test::write_text("flexaris.cnf", cases[0].text);
     boxes_.clear();
     read_config();
     EXPECT_EQ(settings().printer, 3);
@@ -485,7 +478,7 @@ TEST_F(Switches, CompanyNameLines) {
         SCOPED_TRACE(c.line);
         settings_reset();
         boxes_.clear();
-        write_file("flexaris.cnf", std::string(c.line) + "\n");
+        test::write_text("flexaris.cnf", std::string(c.line) + "\n");
         read_config();
         EXPECT_EQ(settings().company_name, c.name);
         EXPECT_EQ(settings().printer, 1);  // a company-name line is never a switch
@@ -500,11 +493,11 @@ TEST_F(Switches, MissingConfigFileIsSkippedSilently) {
 
 TEST_F(Switches, ConfigFileIsFoundInTheProgramDirectory) {
     fs::create_directories("bin");
-    write_file("bin/flexaris.cnf", "-printer3\n");
+    test::write_text("bin/flexaris.cnf", "-printer3\n");
     set_program_directory((dir_ / "bin" / "ravo").string());
     read_config();
     EXPECT_EQ(settings().printer, 3);
-    write_file("flexaris.cnf", "-printer2\n");  // a copy in the current folder comes first
+    test::write_text("flexaris.cnf", "-printer2\n");  // a copy in the current folder comes first
     read_config();
     EXPECT_EQ(settings().printer, 2);
     clear_program_directory();

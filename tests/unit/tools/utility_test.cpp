@@ -30,7 +30,7 @@ protected:
 TEST_F(UtilityTest, ViewerSkipsPageBreaksSplitsLongLinesAndBlanksNuls) {
     const std::string wide = repeat_digits(100);
     const std::string huge = repeat_digits(300);
-    write_file("plant.rpt", "first line\r\n\fPAGE 2 HEADER\n" + wide + "\nab" + std::string(1, '\0') +
+    write_text("plant.rpt", "first line\r\n\fPAGE 2 HEADER\n" + wide + "\nab" + std::string(1, '\0') +
                                 "cd\n" + huge + "\n\n" + repeat_digits(253) + "\nlast");
     // Enter picks the one report file; the viewer then gets Right and Escape.
     typed({key::Enter, key::Right, key::Escape});
@@ -74,7 +74,7 @@ TEST_F(UtilityTest, ViewerSkipsPageBreaksSplitsLongLinesAndBlanksNuls) {
 // A report written as UTF-8 shows its characters, tabs line up at every
 // eighth column, and the picker's title is gone from row 0.
 TEST_F(UtilityTest, ViewerShowsUtf8AsTheCodePageAndExpandsTabs) {
-    write_file("plant.rpt", "Pi\xC3\xA8\x63\x65\tTemp\t\xC2\xB0\x43\nCost\t\xE2\x82\xAC\tDOS \x82\n");
+    write_text("plant.rpt", "Pi\xC3\xA8\x63\x65\tTemp\t\xC2\xB0\x43\nCost\t\xE2\x82\xAC\tDOS \x82\n");
     typed({key::Enter, key::Escape});
     utility_menu(item('E'));
     ASSERT_EQ(kb.snaps.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(UtilityTest, ViewerShowsUtf8AsTheCodePageAndExpandsTabs) {
 }
 
 TEST_F(UtilityTest, ViewerKeysThatChangeNothingBeep) {
-    write_file("short.out", "one\ntwo\n");
+    write_text("short.out", "one\ntwo\n");
     // Right: the lines are narrower than the screen; Up and PgUp at the top;
     // End and PgDn when everything fits on one page.
     typed({key::Enter, key::Right, key::Up, key::PgUp, key::End, key::PgDn, key::Left, key::Escape});
@@ -97,7 +97,7 @@ TEST_F(UtilityTest, ViewerKeysThatChangeNothingBeep) {
 TEST_F(UtilityTest, ViewerShowsTheFirst2556LinesOfALongerFile) {
     std::string text;
     for (int i = 1; i <= 3000; ++i) text += "line " + std::to_string(i) + "\n";
-    write_file("long.log", text);
+    write_text("long.log", text);
     typed({key::Enter, key::End, key::PgUp, key::Down, key::Escape});
     utility_menu(item('E'));
     ASSERT_EQ(boxes->texts().size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(UtilityTest, ViewerShowsTheFirst2556LinesOfALongerFile) {
 TEST_F(UtilityTest, ViewerReportsAFileThatCannotBeOpened) {
     // No report file here: the picker goes straight to typing a name. A pipe
     // or a device is no report either (either would never end).
-    write_file("notes.txt", "");
+    write_text("notes.txt", "");
     ASSERT_EQ(::mkfifo("pipe.rpt", 0600), 0);
     for (const char* typed_name : {"missing.rpt", "pipe.rpt", "/dev/zero"}) {
         boxes->clear();
@@ -128,7 +128,7 @@ TEST_F(UtilityTest, ViewerReportsAFileThatCannotBeOpened) {
 }
 
 TEST_F(UtilityTest, EscapeInThePickerEndsEditAndPrint) {
-    write_file("a.rpt", "x\n");
+    write_text("a.rpt", "x\n");
     setenv("RAVO_LPT1", "printed.txt", 1);
     for (char letter : {'E', 'P'}) {
         typed({key::Escape});
@@ -142,32 +142,32 @@ TEST_F(UtilityTest, EscapeInThePickerEndsEditAndPrint) {
 
 TEST_F(UtilityTest, PrintCopiesTheFileLineByLineToAFilePrinter) {
     const std::string huge = repeat_digits(300);
-    write_file("plant.sum", "first\n\fsecond\r\n" + huge + "\nlast");
+    write_text("plant.sum", "first\n\fsecond\r\n" + huge + "\nlast");
     setenv("RAVO_LPT2", "lpt2.txt", 1);
     settings().printer = 2;
     typed({key::Enter});
     utility_menu(item('P'));
     EXPECT_TRUE(boxes->empty());
-    EXPECT_EQ(read_file("lpt2.txt"),
+    EXPECT_EQ(read_text("lpt2.txt"),
               "first\n\fsecond\n" + huge.substr(0, 254) + "\n" + huge.substr(254) + "\nlast\n");
 }
 
 TEST_F(UtilityTest, EscapeTypedWhilePrintingStopsAfterTheCurrentLine) {
-    write_file("plant.rpt", "1\n2\n3\n4\n");
+    write_text("plant.rpt", "1\n2\n3\n4\n");
     setenv("RAVO_LPT1", "out.txt", 1);
     kb.ready_after = 2;  // the check before line 3 finds the Escape
     typed({key::Enter, key::Escape});
     utility_menu(item('P'));
-    EXPECT_EQ(read_file("out.txt"), "1\n2\n");
+    EXPECT_EQ(read_text("out.txt"), "1\n2\n");
 }
 
 TEST_F(UtilityTest, OtherKeysTypedWhilePrintingAreKeptForLater) {
-    write_file("plant.rpt", "1\n2\n");
+    write_text("plant.rpt", "1\n2\n");
     setenv("RAVO_LPT1", "out.txt", 1);
     kb.ready_after = 0;
     typed({key::Enter, 'x'});
     utility_menu(item('P'));
-    EXPECT_EQ(read_file("out.txt"), "1\n2\n");
+    EXPECT_EQ(read_text("out.txt"), "1\n2\n");
     EXPECT_EQ(getkey(), 'x');
 }
 
@@ -185,7 +185,7 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
         {"|no-such-command-here", 1205, " 127"},
         {"|kill -TERM $$", 1205, " 143"},
     };
-    write_file("plant.rpt", "1\n2\n");
+    write_text("plant.rpt", "1\n2\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpt1);
         boxes->clear();
@@ -197,7 +197,7 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
 }
 
 TEST_F(UtilityTest, PrintReportsAFileThatCannotBeOpened) {
-    write_file("notes.txt", "");
+    write_text("notes.txt", "");
     typed_text("gone.rpt");
     typed({key::Enter});
     utility_menu(item('P'));
@@ -210,11 +210,11 @@ TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
     // closing the port does not wait; what holds the input is ended here.
     std::string text;
     for (int i = 0; i < 2000; ++i) text += repeat_digits(99) + "\n";
-    write_file("big.rpt", text);
+    write_text("big.rpt", text);
     setenv("RAVO_LPT1", "|exec 3<&0; sleep 60 & echo $! > holder.pid", 1);
     typed({key::Enter, 'y', 'N'});
     utility_menu(item('P'));
-    ::kill(std::stoi(read_file("holder.pid")), SIGTERM);
+    ::kill(std::stoi(read_text("holder.pid")), SIGTERM);
     EXPECT_TRUE(boxes->empty());
     ASSERT_EQ(kb.snaps.size(), 3u);
     for (int i : {1, 2}) {
@@ -224,23 +224,23 @@ TEST_F(UtilityTest, BusyPrinterAsksUntilTheUserGivesUp) {
 }
 
 TEST_F(UtilityTest, PrintPipesIntoACommand) {
-    write_file("plant.rpt", "alpha\nbeta\n");
+    write_text("plant.rpt", "alpha\nbeta\n");
     setenv("RAVO_LPT1", "|cat > piped.txt", 1);
     typed({key::Enter});
     utility_menu(item('P'));
     EXPECT_TRUE(boxes->empty());
-    EXPECT_EQ(read_file("piped.txt"), "alpha\nbeta\n");
+    EXPECT_EQ(read_text("piped.txt"), "alpha\nbeta\n");
 }
 
 // ---- System -----------------------------------------------------------------------
 
 TEST_F(UtilityTest, SystemRunsTheInterpreterAndRestoresTheScreen) {
-    write_file("shell.sh", "#!/bin/sh\necho ran > ran.txt\n");
+    write_text("shell.sh", "#!/bin/sh\necho ran > ran.txt\n");
     std::filesystem::permissions("shell.sh", std::filesystem::perms::owner_all);
     setenv("COMSPEC", (std::filesystem::current_path() / "shell.sh").c_str(), 1);
     scr_puts(10, 0, "before");
     EXPECT_EQ(utility_menu(item('S')), 0);
-    EXPECT_EQ(read_file("ran.txt"), "ran\n");
+    EXPECT_EQ(read_text("ran.txt"), "ran\n");
     EXPECT_TRUE(boxes->empty());
     EXPECT_EQ(video_page()[10 * 160], 'b');
 }

@@ -1,0 +1,33 @@
+// The 16 colours of the VGA adapter as 8-bit RGB, by PC colour number (blue,
+// green and red from bit 0, bright at bit 3); brown (6) is the adapter's
+// dimmed yellow.
+#pragma once
+
+#include <cstdint>
+
+namespace ravo {
+
+struct VgaRgb {
+    uint8_t r, g, b;
+};
+
+inline constexpr VgaRgb kVgaPalette[16] = {
+    {0x00, 0x00, 0x00},  // black
+    {0x00, 0x00, 0xAA},  // blue
+    {0x00, 0xAA, 0x00},  // green
+    {0x00, 0xAA, 0xAA},  // cyan
+    {0xAA, 0x00, 0x00},  // red
+    {0xAA, 0x00, 0xAA},  // magenta
+    {0xAA, 0x55, 0x00},  // brown
+    {0xAA, 0xAA, 0xAA},  // grey
+    {0x55, 0x55, 0x55},  // dark grey
+    {0x55, 0x55, 0xFF},  // bright blue
+    {0x55, 0xFF, 0x55},  // bright green
+    {0x55, 0xFF, 0xFF},  // bright cyan
+    {0xFF, 0x55, 0x55},  // bright red
+    {0xFF, 0x55, 0xFF},  // bright magenta
+    {0xFF, 0xFF, 0x55},  // yellow
+    {0xFF, 0xFF, 0xFF},  // white
+};
+
+}  // namespace ravo
