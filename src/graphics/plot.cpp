@@ -411,7 +411,10 @@ vec2 name_offset(int line) {
             return away;
         }
     }
-    return project_direction(st().slots[dimension_slot(line)].vector);
+    // Dimension slots exist only when the tables were built for dimensions.
+    const std::span<OrientationSlot> slots = orientation_table();
+    const size_t slot = static_cast<size_t>(dimension_slot(line));
+    return slot < slots.size() ? project_direction(slots[slot].vector) : vec2{};
 }
 
 // The layer is announced with the label state of the call: state 0 (the
