@@ -91,7 +91,7 @@ void print_usage(FILE* out) {
                  "                 each OUTPUT by its extension: .dbs, .tnf, .scr, .ekm, .hp, .png,\n"
                  "                 .svg, .json, .dxf, .glb; messages go to standard error; status\n"
                  "                 0 all written, 1 the input or an output failed, 2 usage\n"
-                 "  --view         the picture, drawing, plot and exports in that preset view\n"
+                 "  --view         the picture, drawing, plot, .scr and .ekm in that preset view\n"
                  "  --size         the page of the .png and .svg (default 640x480)\n"
                  "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
                  "\n"
