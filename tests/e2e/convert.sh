@@ -172,6 +172,18 @@ convert view --view x pump.dbs x.hp
 same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
 convert view --view iso pump.dbs iso.png
 cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
+# The view is the drawings' only: the model's files written after a drawing
+# in another view hold the model as it was read.
+for case in own_view other_view; do
+    mkdir -p "$work/$case"
+    cp "$sample_dbs" "$work/$case/pump.dbs"
+done
+convert own_view pump.dbs m.dbs m.json m.tnf m.dxf m.glb
+convert other_view --view z pump.dbs m.svg m.dbs m.json m.tnf m.dxf m.glb
+expect_status 0
+for ext in dbs json tnf dxf glb; do
+    same_file "$work/own_view/m.$ext" "$work/other_view/m.$ext"
+done
 
 # Usage errors: status 2, a message, nothing written.
 usage() {
