@@ -253,6 +253,15 @@ expect_err_has "ravo: bad.tnf: "
 expect_err_has 'BOGUS\x1B[2J'
 [ -e "$work/bad_tnf/out.dbs" ] && fail "a model written from a faulty neutral file"
 
+# A warning only (a comment cut at 253 characters) is shown, and the model
+# is converted: status 0.
+mkdir -p "$work/cut_tnf"
+{ cat "$sample_tnf"; printf 'COMMENT   %0300d\r\n' 0; } >"$work/cut_tnf/cut.tnf"
+convert cut_tnf cut.tnf out.dbs
+expect_status 0
+expect_err_has "ravo: cut.tnf: $(msg 15010) 53"
+[ -s "$work/cut_tnf/out.dbs" ] || fail "no model written after a warning"
+
 # An output that cannot be made (a folder holds its name) fails alone: the
 # others are written, status 1.
 mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
