@@ -76,10 +76,17 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }
 
+constexpr const char* kUsageLines =
+    "usage: ravo [--help] [--version] [model] [-switch ...]\n"
+    "       ravo --convert [--view iso|x|y|z] [--size WIDTHxHEIGHT] INPUT OUTPUT...\n";
+
+// After a usage error: the command's forms and where the rest is told, so
+// the error itself stays in sight.
+void print_usage_hint() { std::fprintf(stderr, "%s'ravo --help' tells more.\n", kUsageLines); }
+
 void print_usage(FILE* out) {
+    std::fputs(kUsageLines, out);
     std::fprintf(out,
-                 "usage: ravo [--help] [--version] [model] [-switch ...]\n"
-                 "       ravo --convert [--view iso|x|y|z] [--size WIDTHxHEIGHT] INPUT OUTPUT...\n"
                  "  model     the model database to load, without its .dbs extension\n"
                  "            (at most 8 characters, after any folders)\n"
                  "  -switch   a configuration switch, exactly as a line of flexaris.cnf\n"
@@ -115,7 +122,7 @@ int convert_main(int argc, char** argv, int first) {
     if (request) error = check_convert(*request);
     if (!request || !error.empty()) {
         std::fprintf(stderr, "ravo: %s\n", terminal_safe(error).c_str());
-        print_usage(stderr);
+        print_usage_hint();
         return 2;
     }
     program().number = kProgramNumber;
@@ -150,7 +157,7 @@ int platform_options(int argc, char** argv) {
         if (word == "--convert") {
             if (i == 1) return convert_main(argc, argv, 2);
             std::fprintf(stderr, "ravo: --convert must come first\n");
-            print_usage(stderr);
+            print_usage_hint();
             return 2;
         }
         if (asks_for_help(word)) {
@@ -164,7 +171,7 @@ int platform_options(int argc, char** argv) {
             return 0;
         }
         std::fprintf(stderr, "ravo: unknown option %s\n", argv[i]);
-        print_usage(stderr);
+        print_usage_hint();
         return 2;
     }
     return -1;

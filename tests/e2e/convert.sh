@@ -195,6 +195,8 @@ usage() {
     expect_status 2
     expect_err_has "$message"
     expect_err_has "usage: ravo"
+    # The error, the two forms of the command and the pointer to --help.
+    [ "$(wc -l < "$work/$case/err")" -le 4 ] || fail "$case: usage error buried in $(wc -l < "$work/$case/err") lines"
     [ "$(ls "$work/$case")" = "$(printf 'err\nout\npump.dbs\nstatus')" ] || fail "files written: $(ls "$work/$case")"
 }
 usage unknown_output "out.pdf: not a file ravo writes" pump.dbs out.pdf
