@@ -72,6 +72,7 @@ void write(const char* name, const std::vector<uint8_t>& bytes) {
 
 void BM_ImportMostEntities(benchmark::State& state) {
     bench::Scratch scratch("ekm");
+    bench::FreshContext fresh;
     quiet_setup();
     write("MOST.ekm", staircase(1260, 40));
     for (auto _ : state) ekm_import("MOST");
@@ -82,6 +83,7 @@ BENCHMARK(BM_ImportMostEntities)->Unit(benchmark::kMillisecond);
 
 void BM_ExportLargest(benchmark::State& state) {
     bench::Scratch scratch("ekm");
+    bench::FreshContext fresh;
     quiet_setup();
     // Runs of two pipes and a bend: the import fills all 999 listing lines.
     write("LARGE.ekm", staircase(1260, 2));
@@ -90,7 +92,6 @@ void BM_ExportLargest(benchmark::State& state) {
     state.counters["lines"] = line_count();
     state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size("LARGE.ekm")) / 1024.0;
     state.counters["goal_ms"] = 20;
-    graphics_reset();
 }
 BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
 
@@ -98,13 +99,13 @@ BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
 // staircase (the screen's line drawing takes most of the time here).
 void BM_ExportLongRun(benchmark::State& state) {
     bench::Scratch scratch("ekm");
+    bench::FreshContext fresh;
     quiet_setup();
     write("LONG.ekm", staircase(1260, 1000));
     ekm_import("LONG");
     for (auto _ : state) export_command('S');
     state.counters["lines"] = line_count();
     state.counters["goal_ms"] = 20;
-    graphics_reset();
 }
 BENCHMARK(BM_ExportLongRun)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -12,10 +13,10 @@
 #include "core/pathname.h"
 #include "core/report.h"
 #include "interchange/interchange.h"
+#include "largest_model.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
-#include "shell/program_state.h"
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
@@ -38,21 +39,30 @@ std::string long_script() {
     return text;
 }
 
+// The headless display, its clock virtual, with the script as the keys to
+// read.
+void open_replay(std::string& script) {
+    display_open_backend(make_headless_backend(nullptr), true);
+    key_set_replay_file(::fmemopen(script.data(), script.size(), "r"));
+}
+
 void BM_ReplayKeys(benchmark::State& state) {
     std::string script = long_script();
-    display_open_backend(make_headless_backend(nullptr), true);
+    // A program state for each run, made and ended while the timing pauses.
+    std::optional<bench::FreshContext> run;
     int64_t keys = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        key_reset();
-        key_set_replay_file(::fmemopen(script.data(), script.size(), "r"));
+        run.reset();
+        run.emplace();
+        open_replay(script);
         state.ResumeTiming();
         for (int i = 0; i < kScriptKeys; ++i) benchmark::DoNotOptimize(getkey());
         keys += kScriptKeys;
     }
     state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate);
-    key_reset();
     display_close();
+    run.reset();
 }
 BENCHMARK(BM_ReplayKeys)->Unit(benchmark::kMillisecond);
 
@@ -97,13 +107,10 @@ struct PickerFolder {
     std::filesystem::path dir, old;
 };
 
-// Goal: at least 200,000 keys a second.
-void BM_ReplayMenuSession(benchmark::State& state) {
-    PickerFolder folder;
-    std::string script = session_script();
-    reset_program_state();
-    dos_set_virtual_clock(true);
-    display_open_backend(make_headless_backend(nullptr), true);
+// The services a session uses, in the current program state, with the
+// script as the keys to read; its end ends the session.
+void start_session(std::string& script) {
+    open_replay(script);
     display_set_input_end_handler([] { throw ScriptEnded{}; });
     set_box_observer([](const Box&) {});  // the boxes are the load here, not their echo
     msg_open(RAVO_DATA_DIR "/ravo.msg");
@@ -111,13 +118,21 @@ void BM_ReplayMenuSession(benchmark::State& state) {
     vid_init(0);
     help_open(RAVO_DATA_DIR "/flexaris.hlp", RAVO_DATA_DIR "/flexaris.ndx");
     key_set_help_hook(help_show);
+}
+
+// Goal: at least 200,000 keys a second.
+void BM_ReplayMenuSession(benchmark::State& state) {
+    PickerFolder folder;
+    std::string script = session_script();
+    // A program state for each session, made and ended while the timing
+    // pauses.
+    std::optional<bench::FreshContext> session;
     int64_t keys = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        key_reset();
-        key_set_help_hook(help_show);
-        menus_reset();
-        key_set_replay_file(::fmemopen(script.data(), script.size(), "r"));
+        session.reset();
+        session.emplace();
+        start_session(script);
         state.ResumeTiming();
         MenuEntry* bar = main_menu_table();
         try {
@@ -134,8 +149,8 @@ void BM_ReplayMenuSession(benchmark::State& state) {
     state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate);
     state.counters["goal_keys_per_second"] = 200000;
     display_set_input_end_handler(nullptr);
-    key_reset();
     display_close();
+    session.reset();
 }
 BENCHMARK(BM_ReplayMenuSession)->Unit(benchmark::kMillisecond);
 

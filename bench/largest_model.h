@@ -1,8 +1,9 @@
 // The largest model the limits allow, as a neutral file: 999 lines in runs of
 // 37 with a long bend every fifth line; a weight, a rigid support or a SIF on
 // points until the 2560 rows are used. And the set-up the benchmarks share: a
-// scratch folder as the current directory, the message file and library, no
-// boxes on the screen and a virtual clock that completes the pauses at once.
+// scratch folder as the current directory, a program state of their own, the
+// message file and library, no boxes on the screen and a virtual clock that
+// completes the pauses at once.
 #pragma once
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/report.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "platform/context.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "tui/console.h"
@@ -81,6 +83,13 @@ struct Scratch {
         std::filesystem::remove_all(dir);
     }
     std::filesystem::path dir, old;
+};
+
+// A program state of its own, current while it stands: every module at its
+// start, and the files the modules opened closed as it ends.
+struct FreshContext {
+    Context context;
+    ContextScope scope{context};
 };
 
 // The fixed date and the virtual clock, which completes every pause at once.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "largest_model.h"
 #include "platform/kit.h"
 #include "platform/sixel.h"
 
@@ -15,7 +16,6 @@ namespace {
 using namespace ravo;
 
 void draw_model() {
-    kit_reset();
     kit_init(kDeviceVga);
     kit_pen_colour(15);
     kit_frame_rect(kit_rect(0, 0, 639, 441));
@@ -46,7 +46,10 @@ void draw_model() {
     kit_draw_string("Points 10 - 3000");
 }
 
+// The drawing is made in a program state of its own, which holds the page
+// while the frames are encoded.
 void BM_SixelFrame(benchmark::State& state) {
+    bench::FreshContext fresh;
     draw_model();
     KitPage page = kit_page();
     uint8_t palette[16][3];

@@ -13,12 +13,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "fuzz_support.h"
-#include "core/settings.h"
-#include "core/debug.h"
-#include "core/message.h"
-#include "core/encode.h"
 #include "interchange/tnfout.h"
-#include "platform/video.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/paint.h"
@@ -28,7 +23,7 @@ using namespace ravo;
 namespace {
 
 std::vector<uint8_t> model_bytes() {
-    const Model& m = model();
+    const ModelImage& m = model();
     std::vector<uint8_t> bytes(m.global, m.global + kGlobalRecordSize);
     bytes.insert(bytes.end(), m.screen, m.screen + kScreenRecordSize);
     bytes.insert(bytes.end(), m.graphic, m.graphic + kGraphicSettingsSize);
@@ -47,9 +42,6 @@ void watch_boxes() {
 
 // The ways a model taken from a file is used.
 void use_model() {
-    video_reset();
-    console_reset();
-    paint_reset();
     vid_init(0);  // which installs the screen's box presenter
     watch_boxes();
     fuzz::open_repeating_keyboard(key::Escape);
@@ -63,14 +55,16 @@ void use_model() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("dbio");
-    watch_boxes();
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
+    fuzz::open_messages();
+    watch_boxes();
+    fuzz::virtual_clock();
     fuzz::fresh_model();
     fuzz::write_bytes("fz.dbs", data, size);
     const std::vector<uint8_t> before = model_bytes();

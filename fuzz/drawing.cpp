@@ -1,5 +1,5 @@
 // The drawing of a model database and its exports: a file of the fuzzer's
-// bytes converted as "ravo --convert" converts it, opened as File > Retrieve
+// bytes converted as "ravo --convert" converts it, read as File > Retrieve
 // opens it, then drawn into the picture, the drawing and the plot and
 // written as every export, all into the scratch folder. A file the opening
 // refuses is the opening's concern (the dbio harness); a model it takes
@@ -7,81 +7,79 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/encode.h"
-#include "core/message.h"
-#include "core/pathname.h"
-#include "core/program.h"
-#include "core/report.h"
 #include "db/model.h"
-#include "db/libutil.h"
-#include "values/bytes.h"
 #include "fuzz_support.h"
-#include "graphics/grafsub.h"
-#include "graphics/plot.h"
-#include "interchange/convert.h"
-#include "interchange/interchange.h"
-#include "tui/console.h"
-#include "tools/file.h"
+#include "ravo/ravo.h"
+#include "values/bytes.h"
 
 using namespace ravo;
 
 namespace {
 
-bool internal_error_seen = false;
-
-// The Metric unit system has no unit tables: the File menu reports a model
-// stored in it when it selects them, and that report is by design.
-bool metric_units_report(const Box& box) {
-    if (box.module != "file" || (box.number != 113 && box.number != 126)) return false;
-    return get_u16(model().global, box.number == 113 ? gcr::kUnits : gcr::kUnits2) == kUnitsMetric;
-}
-
-// Every output the converter makes from a model but the database itself,
+// Every output a conversion makes from a model but the database itself,
 // whose saving the dbio harness covers.
-const ConvertRequest& every_output() {
-    static const ConvertRequest request = [] {
-        ConvertRequest r;
-        r.input = "fz.dbs";
-        r.outputs = {"fz.tnf", "fz.scr", "fz.ekm", "fz.hp", "fz.png", "fz.svg", "fz.json", "fz.dxf", "fz.glb"};
-        return r;
-    }();
-    return request;
+constexpr const char* kOutputs[] = {"fz.tnf", "fz.scr", "fz.ekm", "fz.hp", "fz.png",
+                                    "fz.svg", "fz.json", "fz.dxf", "fz.glb"};
+
+// A conversion looks for the product files in the current folder before
+// its own (the harness's, which holds none): the build's are copied there.
+void copy_product_files() {
+    static const char* const kFiles[] = {"ravo.msg", "flexaris.cnf", "flexaris.lib", "cadblock.dxf"};
+    for (const char* name : kFiles)
+        std::filesystem::copy_file(std::filesystem::path(RAVO_DATA_DIR) / name, name);
 }
 
-// The services convert_main starts, on a fresh program state.
-void start_conversion_services() {
-    fuzz::fresh_model();
-    program().number = kProgramNumber;
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    vid_init(0);
-    set_box_presenter([](const Box& box) {
-        if (box.kind != BoxKind::Internal || metric_units_report(box)) return;
-        std::fprintf(stderr, "%s\n", box.text.c_str());
-        internal_error_seen = true;
-    });
-    if (msg_open("ravo.msg") == 0 || !lib_open()) std::abort();
-    set_graphics_release(free_drawing_tables);
-    set_drawing_release(free_drawing_tables);
-    set_database_opener([](const std::string& path, std::string_view name, const std::string& base) {
-        return retrieve_file(path, name, base, false) == RetrieveResult::Opened;
-    });
+// The Metric unit system has no unit tables: the opening reports a model
+// stored in it as an internal error, and refuses it, by design.
+bool metric_units_report(const Problem& problem, const uint8_t* data, size_t size) {
+    if (problem.number != 113 && problem.number != 126) return false;
+    if (size < kFileGlobal + kGlobalRecordSize) return false;
+    const uint8_t* global = data + kFileGlobal;
+    return get_u16(global, problem.number == 113 ? gcr::kUnits : gcr::kUnits2) == kUnitsMetric;
+}
+
+// Any internal error but the metric units report is a fault the opening
+// should have found.
+void check(const std::vector<Problem>& problems, const uint8_t* data, size_t size) {
+    for (const Problem& p : problems) {
+        if (p.severity != Severity::Internal || metric_units_report(p, data, size)) continue;
+        std::fprintf(stderr, "%s: %s\n", p.file.c_str(), p.text.c_str());
+        std::abort();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enter_scratch_folder("drawing");
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
+    copy_product_files();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_conversion_services();
+    fuzz::Case run;
     fuzz::write_bytes("fz.dbs", data, size);
-    internal_error_seen = false;
-    run_conversion(every_output());
-    if (internal_error_seen) std::abort();  // the file's fault went unnoticed at opening
+    std::optional<Model> model;
+    try {
+        model = ravo::read("fz.dbs");
+    } catch (const Error& refused) {
+        check(refused.problems(), data, size);
+        return 0;
+    }
+    check(model->problems(), data, size);
+    for (const char* output : kOutputs) {
+        try {
+            check(ravo::write(*model, output), data, size);
+        } catch (const Error& failed) {
+            check(failed.problems(), data, size);
+        }
+    }
     return 0;
 }

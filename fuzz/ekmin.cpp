@@ -3,31 +3,24 @@
 #include <cstdint>
 #include <string>
 
-#include "core/debug.h"
-#include "core/encode.h"
-#include "core/message.h"
 #include "core/pathname.h"
-#include "core/settings.h"
-#include "db/dbio.h"
-#include "db/dbm.h"
-#include "db/model.h"
 #include "fuzz_support.h"
 #include "interchange/ekmin.h"
-#include "interchange/interchange.h"
 
 using namespace ravo;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     fuzz::enter_scratch_folder("ekmin");
-    fuzz::quiet_boxes();
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    interchange_reset();
+    fuzz::Case run;
+    fuzz::open_messages();
+    fuzz::quiet_boxes();
+    fuzz::virtual_clock();
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
     fuzz::fresh_model();
     fuzz::write_bytes("fz.ekm", data, size);
     ekm_import("fz");

@@ -1,5 +1,6 @@
 // What every harness needs: a scratch folder of its own as the current
-// directory, boxes that are collected instead of waiting for a key, a clock
+// directory, a program state of its own for each input, the message file of
+// the build, boxes that are collected instead of waiting for a key, a clock
 // that only moves when the program waits, and a display whose keyboard
 // always answers with the same key.
 #pragma once
@@ -13,17 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "core/message.h"
+#include "core/report.h"
 #include "db/dbio.h"
-#include "shell/program_state.h"
-#include "db/dbm.h"
+#include "platform/context.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/dos.h"
-#include "core/settings.h"
-#include "core/debug.h"
-#include "core/report.h"
-#include "core/encode.h"
-#include "core/pathname.h"
 
 namespace ravo::fuzz {
 
@@ -41,14 +38,36 @@ inline void enter_scratch_folder(const char* harness) {
     });
 }
 
-// The scratch folder with the current directory a few levels down it and no
-// program folder: whatever file a harness's input names (a switch's trace or
-// log, a path going up) lands inside the scratch folder.
+// The scratch folder with the current directory a few levels down it: with
+// no program folder set (a fresh Case knows none), whatever file a harness's
+// input names (a switch's trace or log, a path going up) lands inside the
+// scratch folder.
 inline void enter_folder_below_scratch(const char* harness) {
     enter_scratch_folder(harness);
     std::filesystem::create_directories("a/b/c");
     std::filesystem::current_path("a/b/c");
-    clear_program_directory();
+}
+
+// One input's run in a program state of its own: a fresh Context, current
+// from the start of the input to its end, holds every module at its start,
+// and ending it closes the files the modules opened, so nothing one input
+// leaves behind reaches the next. What the input's modules need (the message
+// file, who shows the boxes, the clock) is set up after it is made.
+class Case {
+public:
+    Case() = default;
+    Case(const Case&) = delete;
+    Case& operator=(const Case&) = delete;
+
+private:
+    Context context_;
+    ContextScope scope_{context_};
+};
+
+// The message file of the build; a harness without its texts would test
+// less than it claims.
+inline void open_messages() {
+    if (msg_open(RAVO_DATA_DIR "/ravo.msg") == 0) std::abort();
 }
 
 // Boxes are dropped: they would otherwise wait for the user.
@@ -56,16 +75,20 @@ inline void quiet_boxes() {
     set_box_presenter([](const Box&) {});
 }
 
-inline void virtual_clock() {
+// The time every input's clock starts from, for the whole process.
+inline void fix_clock_time() {
     setenv("RAVO_TIME", "1999-12-31 10:00:00.00", 1);
+}
+
+// The case's clock, from the fixed time on, moving only when the program
+// waits.
+inline void virtual_clock() {
     dos_clock_init();
     dos_set_virtual_clock(true);
 }
 
-// Switches, units and templates as at start-up, and a new empty model.
+// A new empty small model in the case's program state.
 inline void fresh_model() {
-    reset_program_state();
-    set_listing_repaint({});
     db_new("SMALL");
 }
 

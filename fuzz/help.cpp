@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/video.h"
-#include "shell/program_state.h"
 #include "tui/console.h"
 #include "tui/help.h"
 #include "tui/keys.h"
-#include "core/message.h"
 
 using namespace ravo;
 
@@ -35,13 +32,13 @@ std::vector<std::string> index_names(const std::string& index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("help");
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
     if (size < 2) return 0;
     size_t n = static_cast<size_t>(data[0] | data[1] << 8);
     if (n > size - 2) n = size - 2;
@@ -49,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_bytes("fz.ndx", data + 2, n);
     fuzz::write_bytes("fz.hlp", data + 2 + n, size - 2 - n);
 
-    reset_program_state();
+    fuzz::open_messages();
+    fuzz::virtual_clock();
     vid_init(0);
     fuzz::open_repeating_keyboard(key::Escape);
     fuzz::quiet_boxes();
@@ -61,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         help_topic(nullptr);
     }
-    help_reset();
     display_close();
     return 0;
 }

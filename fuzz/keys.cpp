@@ -5,13 +5,8 @@
 #include <cstdio>
 
 #include "fuzz_support.h"
-#include "platform/video.h"
-#include "shell/program_state.h"
-#include "core/settings.h"
-#include "core/debug.h"
 #include "tui/console.h"
 #include "tui/keys.h"
-#include "core/message.h"
 #include "tui/tutor.h"
 
 using namespace ravo;
@@ -21,15 +16,16 @@ constexpr int kKeysRead = 4096;  // more than the replay lines a test input hold
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("keys");
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
     if (size == 0) return 0;
-    reset_program_state();
+    fuzz::open_messages();
+    fuzz::virtual_clock();
     vid_init(0);
     fuzz::open_repeating_keyboard(key::Enter);
     fuzz::quiet_boxes();
@@ -38,8 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!replay) return 0;
     key_set_replay_file(replay);
     for (int i = 0; i < kKeysRead && key_replaying(); ++i) getkey();
-    key_reset();
-    tutor_reset();
     display_close();
     return 0;
 }

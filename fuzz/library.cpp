@@ -10,8 +10,6 @@
 #include "db/libutil.h"
 #include "db/model.h"
 #include "fuzz_support.h"
-#include "core/pathname.h"
-#include "core/message.h"
 #include "core/encode.h"
 
 using namespace ravo;
@@ -38,18 +36,18 @@ void complete_section(const std::string& size, const std::string& schedule) {
 }
 }  // namespace
 
+// With no program folder known, lib_open reads the flexaris.lib of the
+// current one.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("library");
-    clear_program_directory();
-    fuzz::quiet_boxes();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
+    fuzz::open_messages();
+    fuzz::quiet_boxes();
     fuzz::write_bytes("flexaris.lib", data, size);
-    lib_reset();
-    model_reset();
     if (lib_open() != 1) return 0;
     uint8_t record[kRecordMax];
     static const char* const kKeys[] = {"4", "1/2", "A106B", "", " "};
@@ -70,6 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    lib_reset();
     return 0;
 }

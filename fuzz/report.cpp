@@ -6,13 +6,10 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/video.h"
-#include "core/settings.h"
 #include "tools/utility.h"
 #include "tui/console.h"
 #include "tui/keys.h"
 #include "tui/mainmenu.h"
-#include "core/message.h"
 
 using namespace ravo;
 
@@ -34,18 +31,16 @@ MenuEntry* edit_entry() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_scratch_folder("report");
-    fuzz::virtual_clock();
+    fuzz::fix_clock_time();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
+    fuzz::open_messages();
+    fuzz::virtual_clock();
     fuzz::write_bytes("fz.rpt", data, size);
-    settings_reset();
-    video_reset();
-    console_reset();
-    key_reset();
     vid_init(0);
     fuzz::open_repeating_keyboard(key::Escape);
     fuzz::quiet_boxes();
@@ -54,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int code : {key::Enter, key::End, key::Right, key::Right, key::Right, key::PgUp, key::Down})
         key_push(code);
     utility_menu(edit_entry());
-    key_reset();
     display_close();
     return 0;
 }

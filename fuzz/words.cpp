@@ -12,12 +12,8 @@
 #include "db/dbio.h"
 #include "fuzz_support.h"
 #include "platform/printer.h"
-#include "core/settings.h"
-#include "core/debug.h"
 #include "core/program.h"
 #include "shell/ravo.h"
-#include "tui/keys.h"
-#include "core/message.h"
 
 using namespace ravo;
 
@@ -71,13 +67,15 @@ void check_printer(const std::string& setting) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    msg_open(RAVO_DATA_DIR "/ravo.msg");
     fuzz::enter_folder_below_scratch("words");
-    fuzz::quiet_boxes();
     return 0;
 }
 
+// The files the switches opened are closed as the case ends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Case run;
+    fuzz::open_messages();
+    fuzz::quiet_boxes();
     std::vector<std::string> lines = lines_of(data, size);
     check_clock(lines[0]);
     if (lines.size() > 1) check_printer(lines[1]);
@@ -88,14 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    settings_reset();
-    reset_debug();
-    key_reset();
     fuzz::fresh_model();
     command_line(static_cast<int>(words.size()), argv.data());
     if (model_name().size() != kModelNameLength) std::abort();
-    key_reset();
-    reset_debug();
     unsetenv("RAVO_TIME");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "core/debug.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +15,14 @@ struct DebugState {
     char names[kMaxDebugSwitches][kMaxDebugName + 1] = {};  // in the order they were set
     int count = 0;
     FILE* trace = nullptr;
+
+    ~DebugState() {
+        if (trace) std::fclose(trace);
+    }
 };
 
 DebugState& state() {
-    static DebugState debug;
-    return debug;
+    return context_state<DebugState>();
 }
 
 }  // namespace
@@ -60,11 +64,6 @@ void close_trace_stream() {
     DebugState& d = state();
     if (d.trace) std::fclose(d.trace);
     d.trace = nullptr;
-}
-
-void reset_debug() {
-    close_trace_stream();
-    state() = DebugState{};
 }
 
 }  // namespace ravo

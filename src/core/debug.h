@@ -27,7 +27,4 @@ FILE* trace_stream();
 bool open_trace_stream(const char* name);
 void close_trace_stream();
 
-// Clears every switch and closes the trace stream (start of a run, tests).
-void reset_debug();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "core/encode.h"
+#include "platform/context.h"
 
 #include <cmath>
 #include <cstdio>
@@ -236,8 +237,7 @@ struct UnitsState {
 };
 
 UnitsState& units() {
-    static UnitsState s;
-    return s;
+    return context_state<UnitsState>();
 }
 
 const UnitEntry* table_of(uint16_t code) {
@@ -397,8 +397,6 @@ void select_units(uint16_t first, uint16_t second) {
 uint16_t selected_units(int table) {
     return units().table[table == 0 ? 0 : 1] == kSI ? kUnitsSI : kUnitsEnglish;
 }
-
-void reset_units() { units() = UnitsState{}; }
 
 const char* unit_label(int k) {
     const UnitEntry* e = unit_entry(k);

@@ -44,8 +44,6 @@ constexpr int kUnitEntries = 25;
 void select_units(uint16_t first, uint16_t second);
 // Code of the system whose table is selected as the first (0) or second (1).
 uint16_t selected_units(int table);
-// Both tables back to English (start of a run, tests).
-void reset_units();
 
 // Label and factor of entry k of the first current table: a shown value is
 // the internal value times the factor. The "ftlbs" switch turns entry 7 of

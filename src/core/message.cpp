@@ -1,4 +1,5 @@
 #include "core/message.h"
+#include "platform/context.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,8 +42,7 @@ struct MessageState {
 };
 
 MessageState& state() {
-    static MessageState s;
-    return s;
+    return context_state<MessageState>();
 }
 
 uint16_t entry_number(unsigned i) { return get_u16(state().index.data(), i * kEntrySize); }

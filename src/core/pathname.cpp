@@ -1,4 +1,5 @@
 #include "core/pathname.h"
+#include "platform/context.h"
 
 #include <cstdio>
 
@@ -17,8 +18,7 @@ struct ProgramDirectory {
 };
 
 ProgramDirectory& directory() {
-    static ProgramDirectory dir;
-    return dir;
+    return context_state<ProgramDirectory>();
 }
 
 }  // namespace
@@ -31,8 +31,6 @@ void set_program_directory(std::string_view program_path) {
                            : std::string(program_path.substr(0, cut + 1));
     directory().known = true;
 }
-
-void clear_program_directory() { directory() = ProgramDirectory{}; }
 
 bool program_directory_known() { return directory().known; }
 

@@ -13,7 +13,6 @@ namespace ravo {
 // its last "/" or "\"). A path longer than 100 characters is an internal
 // error; the path is kept all the same.
 void set_program_directory(std::string_view program_path);
-void clear_program_directory();
 bool program_directory_known();
 const std::string& program_directory();
 

@@ -1,4 +1,5 @@
 #include "core/program.h"
+#include "platform/context.h"
 
 #include "core/clock_text.h"
 #include "platform/dos.h"
@@ -19,11 +20,8 @@ long step_between(const DosTime& before, const DosTime& after) {
 }  // namespace
 
 Program& program() {
-    static Program state;
-    return state;
+    return context_state<Program>();
 }
-
-void program_reset() { program() = Program{}; }
 
 void set_model_name(std::string_view name) {
     std::string& text = program().model_name;

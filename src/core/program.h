@@ -30,7 +30,6 @@ struct Program {
 };
 
 Program& program();
-void program_reset();
 
 // Sets the model name: the name itself, cut to 20 characters and blank-padded
 // to 20 (the model database is the name with ".dbs" appended).

@@ -1,5 +1,7 @@
 #include "core/report.h"
+#include "platform/context.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +35,12 @@ void print_to_stderr(const Box& box) { std::fprintf(stderr, "%s\n", box_line(box
 struct BoxState {
     BoxPresenter presenter = print_to_stderr;
     BoxObserver observer;
+    std::string file;
+    std::vector<ProblemLog*> logs;  // the innermost last
 };
 
 BoxState& state() {
-    static BoxState s;
-    return s;
+    return context_state<BoxState>();
 }
 
 std::string format_message(const char* format, va_list args) {
@@ -47,6 +50,8 @@ std::string format_message(const char* format, va_list args) {
 }
 
 void show(Box box) {
+    box.file = state().file;
+    if (!state().logs.empty()) state().logs.back()->add(box);
     // A headless run has no screen to look at: its boxes go to standard
     // error as well, unless an observer takes them.
     if (state().observer)
@@ -63,7 +68,7 @@ void show(Box box) {
     va_start(args, format);                                     \
     std::string text = format_message(format, args);            \
     va_end(args);                                               \
-    show(Box{kind, std::move(text), {}, 0})
+    show(Box{kind, std::move(text), {}, 0, {}})
 
 void err_box(const char* format, ...) { RAVO_BOX(BoxKind::Error); }
 void warn_box(const char* format, ...) { RAVO_BOX(BoxKind::Warning); }
@@ -74,7 +79,20 @@ void note_box(const char* format, ...) { RAVO_BOX(BoxKind::Note); }
 void internal_error(const char* module, int number) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "Code %s-%d, please notify us", module, number);
-    show(Box{BoxKind::Internal, buffer, module, number});
+    show(Box{BoxKind::Internal, buffer, module, number, {}});
+}
+
+void set_box_file(std::string file) { state().file = std::move(file); }
+
+ProblemLog::ProblemLog() { state().logs.push_back(this); }
+
+ProblemLog::~ProblemLog() {
+    std::vector<ProblemLog*>& logs = state().logs;
+    logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
+}
+
+bool ProblemLog::failed() const {
+    return std::any_of(boxes_.begin(), boxes_.end(), [](const Box& box) { return box.kind != BoxKind::Warning; });
 }
 
 void set_box_presenter(BoxPresenter presenter) { state().presenter = std::move(presenter); }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ravo {
 
@@ -18,6 +19,7 @@ struct Box {
     std::string text;
     std::string module;
     int number = 0;
+    std::string file;  // the file the box is about, "" when none
 };
 
 void err_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -36,6 +38,30 @@ void reset_box_presenter();
 // is open is echoed to standard error.
 using BoxObserver = std::function<void(const Box&)>;
 void set_box_observer(BoxObserver observer);
+
+// The file the boxes that follow are about ("" for none); each box carries
+// it.
+void set_box_file(std::string file);
+
+// The boxes shown while it stands, in the order shown, whoever shows them:
+// the outcome of one piece of work, such as reading a file or writing one.
+// Logs nest; a box goes to the innermost.
+class ProblemLog {
+public:
+    ProblemLog();
+    ~ProblemLog();
+    ProblemLog(const ProblemLog&) = delete;
+    ProblemLog& operator=(const ProblemLog&) = delete;
+
+    void add(const Box& box) { boxes_.push_back(box); }
+    const std::vector<Box>& boxes() const { return boxes_; }
+    // An error, a note (a refusal, a cut listing) or an internal error among
+    // them: the work was not done whole. Warnings only inform.
+    bool failed() const;
+
+private:
+    std::vector<Box> boxes_;
+};
 
 // One line for a box as written to standard error: "ravo: error: text",
 // with control characters escaped ("\x1B") and the code page's characters

@@ -1,12 +1,10 @@
 #include "core/settings.h"
+#include "platform/context.h"
 
 namespace ravo {
 
 Settings& settings() {
-    static Settings current;
-    return current;
+    return context_state<Settings>();
 }
-
-void settings_reset() { settings() = Settings{}; }
 
 }  // namespace ravo

@@ -77,7 +77,5 @@ struct Settings {
 };
 
 Settings& settings();
-// Every value back to its default (start of a run, tests).
-void settings_reset();
 
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "db/dbio.h"
+#include "platform/context.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -96,8 +97,7 @@ struct DbioState {
 };
 
 DbioState& state() {
-    static DbioState s;
-    return s;
+    return context_state<DbioState>();
 }
 
 // ---- date and time texts ----------------------------------------------------
@@ -410,7 +410,7 @@ bool check_image(const Image& image, const std::string& file) {
 // The adapter fields of the graphic settings are not stored and stay.
 void take_image(Image& image) {
     db_reset();
-    Model& m = model();
+    ModelImage& m = model();
     std::memcpy(m.global, image.global, kGlobalRecordSize);
     std::memcpy(m.screen, image.screen, kScreenRecordSize);
     std::memcpy(m.graphic + kGraphicRecordOffset, image.record, kGraphicRecordSize);
@@ -435,7 +435,7 @@ void stamp_opening(FILE* f, const std::string& base, bool write_back) {
 // Writes the records and the data blocks of the model into `f`: "" when
 // everything was written whole, else the text of the first failure.
 std::string write_model(FILE* f, const uint8_t* global) {
-    const Model& m = model();
+    const ModelImage& m = model();
     char failure[96];
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
@@ -464,6 +464,23 @@ std::string write_model(FILE* f, const uint8_t* global) {
         }
     }
     return {};
+}
+
+constexpr uint16_t kMsgTooManyLines = 11214;
+
+// One unit table from its code in the global control record; a code that
+// is neither English nor SI is reported and leaves the table as it was.
+uint16_t checked_units(int offset, int error_number, uint16_t current) {
+    const uint16_t code = get_u16(model().global, static_cast<size_t>(offset));
+    if (code == kUnitsEnglish || code == kUnitsSI) return code;
+    internal_error("file", error_number);
+    return current;
+}
+
+void select_model_units() {
+    const uint16_t first = checked_units(gcr::kUnits, 113, selected_units(0));
+    const uint16_t second = checked_units(gcr::kUnits2, 126, selected_units(1));
+    select_units(first, second);
 }
 
 }  // namespace
@@ -508,6 +525,17 @@ int db_open_file(const std::string& file, const std::string& base, bool stamp) {
 }
 
 // ---- saving -----------------------------------------------------------------
+
+RetrieveResult db_retrieve(const std::string& file, std::string_view name, const std::string& base, bool stamp) {
+    if (db_open_file(file, base, stamp) != 0) return RetrieveResult::NotOpened;
+    set_model_name(name);
+    if (line_count() > kLineLimit) {
+        note_box("%s %d", msg_text(kMsgTooManyLines), kLineLimit);
+        return RetrieveResult::TooManyLines;
+    }
+    select_model_units();
+    return RetrieveResult::Opened;
+}
 
 void db_save(std::string_view name, bool rename) {
     std::string base;
@@ -570,7 +598,7 @@ void db_new(std::string_view name) {
     if (date.year < kFirstClockYear || date.year > kLastClockYear)
         warn_box("%s", msg_text(kMsgClockDate));
 
-    Model& m = model();
+    ModelImage& m = model();
     std::memcpy(m.global, t, kGlobalRecordSize);
     set_model_name(name);
     std::string path(name);
@@ -590,11 +618,6 @@ void db_new(std::string_view name) {
 // ---- templates, hooks, stamps ----------------------------------------------------
 
 uint8_t* global_template() { return state().global; }
-
-void reset_templates() {
-    build_global_template(state().global);
-    reset_graphic_template();
-}
 
 void set_listing_repaint(std::function<void(int from, int to)> repaint) {
     state().repaint = std::move(repaint);

@@ -19,6 +19,15 @@ int db_open(std::string_view name);
 // not written back to the file, which is then only read.
 int db_open_file(const std::string& file, const std::string& base, bool stamp);
 
+// The model database `file` opened as File > Retrieve opens it: the model
+// takes the name `name` and the base name `base`, and its unit tables are
+// selected. A model of more lines than the listing holds is refused with a
+// note (the program then ends); a file that cannot be opened has shown its
+// error and left the model as it was. The caller releases what was drawn
+// of the old model.
+enum class RetrieveResult { Opened, NotOpened, TooManyLines };
+RetrieveResult db_retrieve(const std::string& file, std::string_view name, const std::string& base, bool stamp);
+
 // Writes the whole model to `name` + ".dbs". With rename set the model takes
 // that base name and the change stamps are brought up to date; without it
 // the file is a copy. The old file is replaced only once the new one has been
@@ -33,9 +42,6 @@ void db_new(std::string_view name);
 // The 1024-byte template of the global control record. Configuration
 // switches write new-model defaults into it.
 uint8_t* global_template();
-// Both templates (global record and graphic settings) back to the program's
-// defaults (start of a run, tests).
-void reset_templates();
 
 // How a new model gets its listing redrawn (from line, to line); the shell
 // installs it, and by default nothing is drawn.

@@ -1,4 +1,5 @@
 #include "db/dbm.h"
+#include "platform/context.h"
 
 #include <cstring>
 #include <new>
@@ -25,14 +26,13 @@ std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
 }
 
 struct DbmState {
-    Model model;
+    ModelImage model;
     ModelAllocator allocator = ordinary_allocator;
     uint64_t generation = 0;  // kept across resets, which only count it up
 };
 
 DbmState& state() {
-    static DbmState s;
-    return s;
+    return context_state<DbmState>();
 }
 
 uint8_t* g() { return state().model.global; }
@@ -88,7 +88,7 @@ int grow() {
 
 }  // namespace
 
-Model& model() { return state().model; }
+ModelImage& model() { return state().model; }
 
 void model_reset() {
     const uint64_t generation = state().generation + 1;

@@ -1,4 +1,5 @@
 #include "db/graphic_template.h"
+#include "platform/context.h"
 
 #include <cstring>
 
@@ -67,8 +68,7 @@ struct TemplateState {
 };
 
 TemplateState& state() {
-    static TemplateState s;
-    return s;
+    return context_state<TemplateState>();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "db/libutil.h"
+#include "platform/context.h"
 
 #include <cstdio>
 #include <string>
@@ -41,11 +42,14 @@ struct LibraryState {
     FILE* file = nullptr;
     bool open = false;
     uint8_t index[kIndexSize] = {};
+
+    ~LibraryState() {
+        if (file) std::fclose(file);
+    }
 };
 
 LibraryState& state() {
-    static LibraryState s;
-    return s;
+    return context_state<LibraryState>();
 }
 
 const uint8_t* entry(int i) { return state().index + kIndexEntries + kEntrySize * (i - 1); }

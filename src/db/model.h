@@ -38,7 +38,7 @@ constexpr long kFileScreen = 1024;
 constexpr long kFileGraphic = 3328;
 constexpr long kFileBlocks = 3840;
 
-struct Model {
+struct ModelImage {
     uint8_t global[kGlobalRecordSize] = {};
     uint8_t screen[kScreenRecordSize] = {};
     uint8_t graphic[kGraphicSettingsSize] = {};  // adapter fields, then the graphic record
@@ -50,7 +50,7 @@ struct Model {
 };
 
 // The one model of the program.
-Model& model();
+ModelImage& model();
 
 // ---- global control record ----------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "engine/lines.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +46,6 @@ constexpr double kChangeThreshold = 0.0001;
 // that the following lines are always brought up to date.
 constexpr float kChangedLink = 98765.43f;
 
-
 // The lines that carry each point name, filed by the key same_name compares
 // by, so that finding the lines of a name does not read the whole listing.
 // Built from the model when the model was replaced; kept up to date
@@ -64,8 +64,7 @@ struct EngineState {
 };
 
 EngineState& state() {
-    static EngineState s;
-    return s;
+    return context_state<EngineState>();
 }
 
 uint8_t* screen() { return model().screen; }
@@ -437,7 +436,6 @@ void set_listing_redraw(std::function<void()> redraw) {
     state().redraw_listing = std::move(redraw);
 }
 void set_busy_indicator(std::function<void()> show) { state().show_busy = std::move(show); }
-void lines_reset() { state() = EngineState{}; }
 
 // ---- the operations -----------------------------------------------------------------
 

@@ -69,7 +69,5 @@ void set_listing_redraw(std::function<void()> redraw);
 // What shows that a longer recomputation runs (the text screen's Wait
 // indicator); nothing by default.
 void set_busy_indicator(std::function<void()> show);
-// The redraw and busy hooks back to nothing (tests).
-void lines_reset();
 
 }  // namespace ravo

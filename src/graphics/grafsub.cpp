@@ -1,4 +1,5 @@
 #include "graphics/grafsub.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,11 +84,12 @@ struct GrafState {
     DetectedAdapter last_detected{0, 2};
     uint8_t* font = nullptr;  // the current font's bytes, or none (the kit's own)
     int font_length = 0;
+
+    ~GrafState() { traced_free(font, "grafsub", __LINE__); }
 };
 
 GrafState& gs() {
-    static GrafState s;
-    return s;
+    return context_state<GrafState>();
 }
 
 void write_adapter_fields(uint8_t* block, int colours) {
@@ -123,7 +125,6 @@ void match_kit_to_block() {
 bool marker_blank(const std::string& marker) {
     return std::all_of(marker.begin(), marker.end(), [](char c) { return c == ' '; });
 }
-
 
 KitRect drawing_area() { return kit_rect(0, 0, screen_largest_x(), drawing_area_top()); }
 KitRect whole_screen() { return kit_rect(0, 0, screen_largest_x(), screen_largest_y()); }
@@ -307,15 +308,5 @@ int screen_colours() { return graphic_settings().colour_count(); }
 int cell_width() { return (screen_largest_x() + 3) / 80; }
 int cell_height() { return (screen_largest_y() + 3) / 25; }
 int drawing_area_top() { return screen_largest_y() - 2 * cell_height(); }
-
-void grafsub_reset() {
-    if (gs().active) {
-        gs().active = false;
-        graphics_screen_off();
-        kit_select_display(kKitTextPage);
-    }
-    if (gs().font) traced_free(gs().font, "grafsub", __LINE__);
-    gs() = GrafState{};
-}
 
 }  // namespace ravo

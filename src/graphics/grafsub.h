@@ -72,8 +72,4 @@ int screen_colours();
 // Top pixel row of the drawing area.
 int drawing_area_top();
 
-// Leaves graphics if needed, forgets the font and the detection (tests,
-// program-state reset).
-void grafsub_reset();
-
 }  // namespace ravo

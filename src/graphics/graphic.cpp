@@ -1,4 +1,5 @@
 #include "graphics/graphic.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,8 +82,7 @@ struct GraphicState {
 };
 
 GraphicState& gst() {
-    static GraphicState s;
-    return s;
+    return context_state<GraphicState>();
 }
 
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
@@ -534,16 +534,6 @@ int graphic_command() {
     menu_loop();
     leave_graphics();
     return 0;
-}
-
-void graphics_reset() {
-    grafsub_reset();
-    plot_reset();
-    primitives_reset();
-    svg_reset();
-    outputs_reset();
-    hpgl_reset();
-    gst() = GraphicState{};
 }
 
 }  // namespace ravo

@@ -30,8 +30,4 @@ void plot_to(const std::string& file);
 // screen alone is drawn.
 void plot_window();
 
-// The graphics state back to its start: the screen left, the drawing tables
-// freed, the pen, outputs and font forgotten (tests, program-state reset).
-void graphics_reset();
-
 }  // namespace ravo

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/context.h"
 #include "platform/dos.h"
 #include "core/debug.h"
 #include "core/message.h"
@@ -15,7 +16,7 @@ constexpr uint16_t kMsgCannotCreatePlot = 12200;
 constexpr char kLabelEnd = 3;  // ends every label text (DT)
 constexpr int kPens = 6;
 
-HpglState g_hp;
+HpglState& hp() { return context_state<HpglState>(); }
 
 // A label's text as the plotter may take it: the label terminator and the
 // other control characters would end the label early or upset the plotter,
@@ -36,20 +37,20 @@ vec2 reading_direction(vec2 d) {
     return {0.0f, std::fabs(d.y)};
 }
 
-void pen_up_to(HpPoint p) { std::fprintf(g_hp.plot.file(), "PU;PA%.3f,%.3f;\n", p.x, p.y); }
+void pen_up_to(HpPoint p) { std::fprintf(hp().plot.file(), "PU;PA%.3f,%.3f;\n", p.x, p.y); }
 
 // The line from S to E drawn twice more, o to either side, for a thick pen.
 void thicken(HpPoint s, HpPoint e) {
     const double dx = e.x - s.x, dy = e.y - s.y;
     const double len = std::sqrt(dx * dx + dy * dy);
     const double nx = len > 0 ? -dy / len : 0.0, ny = len > 0 ? dx / len : 0.0;
-    const double o = g_hp.offset;
+    const double o = hp().offset;
     const double e1x = e.x + o * nx, e1y = e.y + o * ny;
     const double s1x = s.x + o * nx, s1y = s.y + o * ny;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
+    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
     const double e2x = e1x - 2 * o * nx, e2y = e1y - 2 * o * ny;
     const double s2x = s1x - 2 * o * nx, s2y = s1y - 2 * o * ny;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
+    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
     pen_up_to(e);
 }
 
@@ -94,24 +95,19 @@ public:
     }
 };
 
-HpglOutput g_output;
+HpglOutput& plot_output() { return context_state<HpglOutput>(); }
 
 void drop_file() {
-    output_remove(&g_output);
-    g_hp.plot.abandon();
-    g_hp.active = false;
+    output_remove(&plot_output());
+    hp().plot.abandon();
+    hp().active = false;
 }
 
 }  // namespace
 
-HpglState& hpgl_state() { return g_hp; }
+HpglState& hpgl_state() { return hp(); }
 
-void hpgl_reset() {
-    drop_file();
-    g_hp = HpglState{};
-}
-
-bool hp_active() { return g_hp.active; }
+bool hp_active() { return hp().active; }
 
 bool hp_open(std::string_view model_name) {
     std::string name(model_name);
@@ -121,70 +117,70 @@ bool hp_open(std::string_view model_name) {
 
 bool hp_open_file(const std::string& file) {
     drop_file();
-    g_hp.target = dos_resolve(file);
-    if (!g_hp.plot.open(g_hp.target)) {
+    hp().target = dos_resolve(file);
+    if (!hp().plot.open(hp().target)) {
         err_box("%s %s", msg_text(kMsgCannotCreatePlot), file.c_str());
         return false;
     }
-    g_hp.active = true;
-    output_add(&g_output);
-    g_hp.line_width = 1;
-    g_hp.pen_x = g_hp.pen_y = 0;
-    std::fprintf(g_hp.plot.file(), "IN;VS10;DT%c;SP1;\n", kLabelEnd);
+    hp().active = true;
+    output_add(&plot_output());
+    hp().line_width = 1;
+    hp().pen_x = hp().pen_y = 0;
+    std::fprintf(hp().plot.file(), "IN;VS10;DT%c;SP1;\n", kLabelEnd);
     return true;
 }
 
 void hp_close() {
-    if (!g_hp.active) return;
-    g_hp.active = false;
-    output_remove(&g_output);
+    if (!hp().active) return;
+    hp().active = false;
+    output_remove(&plot_output());
     // The plot is complete and in place, or gone, before any box shows.
-    if (g_hp.plot.finish(true) != WriteResult::Written) {
-        err_box("%s %s", msg_text(kMsgCannotCreatePlot), g_hp.target.c_str());
+    if (hp().plot.finish(true) != WriteResult::Written) {
+        err_box("%s %s", msg_text(kMsgCannotCreatePlot), hp().target.c_str());
     }
 }
 
 void hp_set_extent(double xlo, double ylo, double xhi, double yhi) {
-    g_hp.xlo = xlo;
-    g_hp.ylo = ylo;
-    g_hp.xhi = xhi;
-    g_hp.yhi = yhi;
+    hp().xlo = xlo;
+    hp().ylo = ylo;
+    hp().xhi = xhi;
+    hp().yhi = yhi;
 }
 
 HpPoint hp_plotter_point(double x, double y) {
-    return {(x - g_hp.xlo) / g_hp.sx, (y - g_hp.ylo) / g_hp.sy};
+    return {(x - hp().xlo) / hp().sx, (y - hp().ylo) / hp().sy};
 }
 
 void hp_setup(double a, double b, double c, double d) {
-    if (!g_hp.active) return;
+    if (!hp().active) return;
     if (debug_on("hpplot")) {
-        std::fprintf(g_hp.plot.file(), "HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", g_hp.xlo, g_hp.ylo, g_hp.xhi,
-                     g_hp.yhi);
-        std::fprintf(g_hp.plot.file(), "HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
+        std::fprintf(hp().plot.file(), "HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", hp().xlo, hp().ylo, hp().xhi,
+                     hp().yhi);
+        std::fprintf(hp().plot.file(), "HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
     }
     // An extent without width (height), a single point or a straight run
     // seen end on, borrows the window's, centred on the extent.
-    double w = g_hp.xhi - g_hp.xlo, h = g_hp.yhi - g_hp.ylo;
+    double w = hp().xhi - hp().xlo, h = hp().yhi - hp().ylo;
     if (w == 0) {
         w = std::fabs(c - a) > 0 ? std::fabs(c - a) : 1.0;
-        g_hp.xlo -= w / 2;
-        g_hp.xhi = g_hp.xlo + w;
+        hp().xlo -= w / 2;
+        hp().xhi = hp().xlo + w;
     }
     if (h == 0) {
         h = std::fabs(d - b) > 0 ? std::fabs(d - b) : 1.0;
-        g_hp.ylo -= h / 2;
-        g_hp.yhi = g_hp.ylo + h;
+        hp().ylo -= h / 2;
+        hp().yhi = hp().ylo + h;
     }
-    g_hp.sx = w / 9999;
-    g_hp.sy = h / 6666;
-    g_hp.lower = hp_plotter_point(a, b);
-    g_hp.upper = hp_plotter_point(c, d);
-    g_hp.top = g_hp.upper.y + (g_hp.upper.y - g_hp.lower.y) * 0.08;
-    std::fprintf(g_hp.plot.file(), "SC%.3f,%.3f,%.3f,%.3f;\n", g_hp.lower.x, g_hp.upper.x, g_hp.lower.y,
-                 g_hp.top);
-    g_hp.width = g_hp.upper.x - g_hp.lower.x;
-    g_hp.offset = g_hp.width * 0.0008;
-    g_hp.label_unit = g_hp.width * 0.0001;
+    hp().sx = w / 9999;
+    hp().sy = h / 6666;
+    hp().lower = hp_plotter_point(a, b);
+    hp().upper = hp_plotter_point(c, d);
+    hp().top = hp().upper.y + (hp().upper.y - hp().lower.y) * 0.08;
+    std::fprintf(hp().plot.file(), "SC%.3f,%.3f,%.3f,%.3f;\n", hp().lower.x, hp().upper.x, hp().lower.y,
+                 hp().top);
+    hp().width = hp().upper.x - hp().lower.x;
+    hp().offset = hp().width * 0.0008;
+    hp().label_unit = hp().width * 0.0001;
     hp_move(c, d);
     hp_line(a, d);
     hp_line(a, b);
@@ -193,82 +189,82 @@ void hp_setup(double a, double b, double c, double d) {
 }
 
 void hp_select_pen(int colour) {
-    if (!g_hp.active) return;
-    std::fprintf(g_hp.plot.file(), "PU;SP%d;\n", colour % kPens);
+    if (!hp().active) return;
+    std::fprintf(hp().plot.file(), "PU;SP%d;\n", colour % kPens);
 }
 
 void hp_set_line_width(int n) {
-    if (!g_hp.active) return;
-    g_hp.line_width = n;
+    if (!hp().active) return;
+    hp().line_width = n;
 }
 
 void hp_move(double x, double y) {
-    if (!g_hp.active) return;
-    g_hp.pen_x = x;
-    g_hp.pen_y = y;
+    if (!hp().active) return;
+    hp().pen_x = x;
+    hp().pen_y = y;
     pen_up_to(hp_plotter_point(x, y));
 }
 
-void hp_relative_move(double dx, double dy) { hp_move(g_hp.pen_x + dx, g_hp.pen_y + dy); }
+void hp_relative_move(double dx, double dy) { hp_move(hp().pen_x + dx, hp().pen_y + dy); }
 
 void hp_line(double x, double y) {
-    if (!g_hp.active) return;
-    const HpPoint s = hp_plotter_point(g_hp.pen_x, g_hp.pen_y);
+    if (!hp().active) return;
+    const HpPoint s = hp_plotter_point(hp().pen_x, hp().pen_y);
     const HpPoint e = hp_plotter_point(x, y);
-    g_hp.pen_x = x;
-    g_hp.pen_y = y;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;\n", e.x, e.y);
-    if (g_hp.line_width > 1) thicken(s, e);
+    hp().pen_x = x;
+    hp().pen_y = y;
+    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;\n", e.x, e.y);
+    if (hp().line_width > 1) thicken(s, e);
 }
 
-void hp_relative_line(double dx, double dy) { hp_line(g_hp.pen_x + dx, g_hp.pen_y + dy); }
+void hp_relative_line(double dx, double dy) { hp_line(hp().pen_x + dx, hp().pen_y + dy); }
 
 void hp_circle(double x, double y, double size) {
-    if (!g_hp.active) return;
+    if (!hp().active) return;
     hp_move(x, y);
-    std::fprintf(g_hp.plot.file(), "CI%.3f,30;\n", g_hp.offset * size * 2.5);
+    std::fprintf(hp().plot.file(), "CI%.3f,30;\n", hp().offset * size * 2.5);
 }
 
 void hp_label(double x, double y, vec2 dir, std::string_view text, double size) {
-    if (!g_hp.active) return;
+    if (!hp().active) return;
     hp_move(x, y);
     const vec2 d = reading_direction(dir);
     // The label unit is in plotter units; it is added to the view position
     // as it stands, as the plots have always had it.
-    const double step = g_hp.label_unit * 0.2 * size;
+    const double step = hp().label_unit * 0.2 * size;
     hp_move(x + d.x * step, y + d.y * step);
-    std::fprintf(g_hp.plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5,
+    std::fprintf(hp().plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5,
                  plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_dimension_text(double x, double y, vec2 dir, std::string_view text, double size) {
-    if (!g_hp.active) return;
+    if (!hp().active) return;
     hp_move(x, y);
     const vec2 d = reading_direction(dir);
-    g_hp.centring = -static_cast<double>(text.size()) * 0.5 + 0.167;
-    std::fprintf(g_hp.plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75,
-                 size * 1.5, g_hp.centring, plotter_text(text).c_str(), kLabelEnd);
+    hp().centring = -static_cast<double>(text.size()) * 0.5 + 0.167;
+    std::fprintf(hp().plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75,
+                 size * 1.5, hp().centring, plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_dimension_next_line(std::string_view text) {
-    if (!g_hp.active) return;
-    std::fprintf(g_hp.plot.file(), "CP;CP%.3f,0.000;LB%s%c\n", g_hp.centring, plotter_text(text).c_str(),
+    if (!hp().active) return;
+    std::fprintf(hp().plot.file(), "CP;CP%.3f,0.000;LB%s%c\n", hp().centring, plotter_text(text).c_str(),
                  kLabelEnd);
 }
 
 void hp_axis_letter(double x, double y, std::string_view text) {
-    if (!g_hp.active) return;
+    if (!hp().active) return;
     hp_move(x, y);
-    std::fprintf(g_hp.plot.file(), "DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(),
+    std::fprintf(hp().plot.file(), "DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(),
                  kLabelEnd);
 }
 
 void hp_title(int row, int column, std::string_view text) {
-    if (!g_hp.active) return;
-    const double y = g_hp.top - (g_hp.top - g_hp.lower.y) * 0.04 * (row - 0.5);
-    const double x = g_hp.lower.x + g_hp.width * 0.0125 * (column + 0.1);
-    std::fprintf(g_hp.plot.file(), "PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
-    std::fprintf(g_hp.plot.file(), "LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
+    if (!hp().active) return;
+    const double y = hp().top - (hp().top - hp().lower.y) * 0.04 * (row - 0.5);
+    const double x = hp().lower.x + hp().width * 0.0125 * (column + 0.1);
+    std::fprintf(hp().plot.file(), "PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
+    std::fprintf(hp().plot.file(), "LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
 }
 
 }  // namespace ravo

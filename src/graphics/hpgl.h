@@ -42,8 +42,6 @@ struct HpglState {
 };
 
 HpglState& hpgl_state();
-// Closes a plot left open (its file is dropped) and clears the state.
-void hpgl_reset();
 
 bool hp_active();
 

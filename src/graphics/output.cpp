@@ -1,4 +1,5 @@
 #include "graphics/output.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,8 +12,7 @@ struct OutputSet {
 };
 
 OutputSet& outputs() {
-    static OutputSet s;
-    return s;
+    return context_state<OutputSet>();
 }
 
 }  // namespace
@@ -40,7 +40,5 @@ void for_outputs(OutputKind kind, const std::function<void(DrawOutput&)>& f) {
     for (DrawOutput* o : outputs().active)
         if (o->kind() == kind) f(*o);
 }
-
-void outputs_reset() { outputs().active.clear(); }
 
 }  // namespace ravo

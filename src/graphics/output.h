@@ -143,7 +143,5 @@ bool any_output_active();
 // Calls f for every active output, or for those of one kind.
 void for_outputs(const std::function<void(DrawOutput&)>& f);
 void for_outputs(OutputKind kind, const std::function<void(DrawOutput&)>& f);
-// Empty set (tests, program-state reset).
-void outputs_reset();
 
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "graphics/plot.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,11 +58,15 @@ struct PlotState {
     bool full_stop = false;
     std::vector<std::vector<int>> runs;
     ViewBox extent;
+
+    ~PlotState() {
+        traced_free(points, "plot", __LINE__);
+        traced_free(slots, "plot", __LINE__);
+    }
 };
 
 PlotState& st() {
-    static PlotState s;
-    return s;
+    return context_state<PlotState>();
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -682,11 +687,6 @@ void draw_pass() {
     if (dimensions_kept() && !output_active(OutputKind::Ekm) && g.item_shown(kItemDimensions))
         draw_dimensions(drawing_tables());
     transfer_mode(kKitReplace);
-}
-
-void plot_reset() {
-    release_tables();
-    st() = PlotState{};
 }
 
 }  // namespace ravo

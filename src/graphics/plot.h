@@ -77,6 +77,4 @@ void draw_axis_triad();
 // The state's model point of line n (0 when it holds none).
 vec3 line_point(int line);
 
-void plot_reset();
-
 }  // namespace ravo

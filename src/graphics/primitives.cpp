@@ -1,4 +1,5 @@
 #include "graphics/primitives.h"
+#include "platform/context.h"
 
 #include <algorithm>
 
@@ -16,8 +17,7 @@ struct PrimitiveState {
 };
 
 PrimitiveState& ps() {
-    static PrimitiveState s;
-    return s;
+    return context_state<PrimitiveState>();
 }
 
 void store_pen(vec2 p) {
@@ -201,11 +201,6 @@ void replay_strokes(const SymbolFrame& frame, std::span<const Stroke> strokes) {
 void fan_strokes(const SymbolFrame& frame, std::span<const Stroke> strokes) {
     replay_strokes(frame, strokes);
     if (any_output_active()) for_outputs([&](DrawOutput& o) { o.strokes(frame, strokes); });
-}
-
-void primitives_reset() {
-    kit_cursor_hide();
-    ps() = PrimitiveState{};
 }
 
 }  // namespace ravo

@@ -56,7 +56,4 @@ void fan_line_relative(vec2 step);
 void replay_strokes(const SymbolFrame& frame, std::span<const Stroke> strokes);
 void fan_strokes(const SymbolFrame& frame, std::span<const Stroke> strokes);
 
-// Pen, width and rubber box back to their start (tests, program-state reset).
-void primitives_reset();
-
 }  // namespace ravo

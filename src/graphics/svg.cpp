@@ -1,4 +1,5 @@
 #include "graphics/svg.h"
+#include "platform/context.h"
 
 #include <cmath>
 #include <cstdio>
@@ -276,8 +277,7 @@ void SvgOutput::axis_letter(vec2 at, std::string_view s) {
 }
 
 SvgOutput& output() {
-    static SvgOutput s;
-    return s;
+    return context_state<SvgOutput>();
 }
 
 }  // namespace

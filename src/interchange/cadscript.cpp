@@ -1,4 +1,5 @@
 #include "interchange/cadscript.h"
+#include "platform/context.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -131,13 +132,7 @@ std::string_view cad_layer_name(int category) {
 }
 
 CadScript& cad_script() {
-    static CadScript script;
-    return script;
-}
-
-void cad_script_reset() {
-    cad_script().close();
-    cad_script() = CadScript{};
+    return context_state<CadScript>();
 }
 
 std::optional<vec2> cad_fixed_direction(int category) {

@@ -112,7 +112,5 @@ private:
 
 // The one CAD script output of the program.
 CadScript& cad_script();
-// Closes any script still open and forgets it (tests, program-state reset).
-void cad_script_reset();
 
 }  // namespace ravo

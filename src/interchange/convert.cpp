@@ -1,4 +1,5 @@
 #include "interchange/convert.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,33 +33,21 @@ namespace {
 
 constexpr uint16_t kMsgPictureFailed = 15504;
 
-struct FormatRow {
-    std::string_view extension;  // ".dbs"
-    FileFormat format;
-    bool readable;  // can be an input
-};
-
 constexpr FormatRow kFormats[] = {
-    {".dbs", FileFormat::Database, true},   {".tnf", FileFormat::Neutral, true},
-    {".ekm", FileFormat::Sketchmod, true},  {".scr", FileFormat::CadScript, false},
-    {".hp", FileFormat::Plot, false},       {".png", FileFormat::Picture, false},
-    {".svg", FileFormat::Drawing, false},   {".json", FileFormat::Json, false},
-    {".dxf", FileFormat::Dxf, false},       {".glb", FileFormat::Gltf, false},
+    {".dbs", FileFormat::Database, true, false, false, "model database, as File > Save writes it"},
+    {".tnf", FileFormat::Neutral, true, false, false, "neutral file, as Export > Neutral writes it"},
+    {".ekm", FileFormat::Sketchmod, true, true, false, "Sketchmod model file, as Export > Sketchmod writes it"},
+    {".scr", FileFormat::CadScript, false, true, false, "AutoCAD script, as Export > AutoCAD script writes it"},
+    {".hp", FileFormat::Plot, false, true, false, "HP-GL plot, as the graphic command's H key writes it"},
+    {".png", FileFormat::Picture, false, true, true, "picture of the graphics screen as the graphic command first shows it"},
+    {".svg", FileFormat::Drawing, false, true, true, "the same drawing as vector graphics on a white page"},
+    {".json", FileFormat::Json, false, false, false, "the model as data, described by model.schema.json"},
+    {".dxf", FileFormat::Dxf, false, false, false, "3D DXF drawing, as Export > DXF writes it"},
+    {".glb", FileFormat::Gltf, false, false, false, "glTF model, as Export > glTF writes it"},
 };
 
 // The preset views by their option words.
 constexpr std::string_view kViews[] = {"iso", "x", "y", "z"};
-
-struct ConvertState {
-    DatabaseOpener open_database;
-    std::string subject;
-    int boxes = 0;
-};
-
-ConvertState& state() {
-    static ConvertState s;
-    return s;
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -91,41 +80,6 @@ bool option_value(std::span<const std::string> words, size_t& i, std::string_vie
     return true;
 }
 
-// ---- the model between the outputs ----------------------------------------------------------
-
-// Every output starts from the model as it was read: the drawing and the
-// exports leave their window, pen, marks and orientation slots in it.
-struct ModelImage {
-    uint8_t global[kGlobalRecordSize];
-    uint8_t screen[kScreenRecordSize];
-    uint8_t graphic[kGraphicSettingsSize];
-    std::vector<std::vector<uint8_t>> blocks;
-    std::string model_name;
-
-    void take() {
-        const Model& m = model();
-        std::memcpy(global, m.global, sizeof global);
-        std::memcpy(screen, m.screen, sizeof screen);
-        std::memcpy(graphic, m.graphic, sizeof graphic);
-        blocks.clear();
-        for (const auto& b : m.blocks) blocks.emplace_back(b.get(), b.get() + kBlockSize);
-        model_name = ravo::model_name();
-    }
-
-    void put_back() const {
-        Model& m = model();
-        std::memcpy(m.global, global, sizeof global);
-        std::memcpy(m.screen, screen, sizeof screen);
-        std::memcpy(m.graphic, graphic, sizeof graphic);
-        m.blocks.resize(blocks.size());
-        for (size_t k = 0; k < blocks.size(); ++k) {
-            if (!m.blocks[k]) m.blocks[k] = std::make_unique<uint8_t[]>(kBlockSize);
-            std::memcpy(m.blocks[k].get(), blocks[k].data(), kBlockSize);
-        }
-        set_model_name(model_name);
-    }
-};
-
 // The name a file gives a model: its file name without the extension, as
 // long as a model name may be.
 std::string model_name_of(const std::string& path) {
@@ -142,8 +96,11 @@ std::string base_name_of(const std::string& path) {
 bool read_input(const std::string& path, FileFormat format) {
     const std::string name = model_name_of(path);
     switch (format) {
-    case FileFormat::Database:
-        return state().open_database && state().open_database(path, name, base_name_of(path));
+    case FileFormat::Database: {
+        const RetrieveResult retrieved = db_retrieve(path, name, base_name_of(path), false);
+        if (retrieved != RetrieveResult::NotOpened) free_drawing_tables();
+        return retrieved == RetrieveResult::Opened;
+    }
     case FileFormat::Neutral: tnf_import_file(path, name); return true;
     case FileFormat::Sketchmod: ekm_import_file(path, name); return true;
     default: return false;
@@ -152,10 +109,17 @@ bool read_input(const std::string& path, FileFormat format) {
 
 // The graphics page every drawing is made on: the menus' 640 x 480 for the
 // plot and the exports, the chosen size for the picture and the drawing.
-void select_page(FileFormat format, const ConvertRequest& request) {
-    const bool chosen = format == FileFormat::Picture || format == FileFormat::Drawing;
-    kit_serve_page_size(chosen ? request.width : 0, chosen ? request.height : 0);
+void select_page(const FormatRow& row, const DrawOptions& options) {
+    kit_serve_page_size(row.paged ? options.width : 0, row.paged ? options.height : 0);
     select_adapter(kDeviceVga, 16);
+}
+
+// The view and the items shown that a drawn output asks for.
+void prepare_drawing(const DrawOptions& options) {
+    if (options.view >= 0) choose_preset(options.view);
+    GraphicSettings g = graphic_settings();
+    if (options.names) g.set_item_shown(kItemNames, 1);
+    if (options.dimensions) g.set_item_shown(kItemDimensions, 1);
 }
 
 void write_picture(const std::string& path) {
@@ -181,14 +145,7 @@ void write_plot(const std::string& path) {
     leave_graphics();
 }
 
-void write_output(const std::string& path, FileFormat format, const ConvertRequest& request) {
-    select_page(format, request);
-    free_drawing_tables();
-    // The view is the drawings' and the drawn exports'; the others hold the
-    // model as it was read.
-    const bool drawn = format == FileFormat::CadScript || format == FileFormat::Sketchmod ||
-                       format == FileFormat::Plot || format == FileFormat::Picture || format == FileFormat::Drawing;
-    if (request.view >= 0 && drawn) choose_preset(request.view);
+void write_output(const std::string& path, FileFormat format) {
     switch (format) {
     case FileFormat::Database:
         set_model_name(model_name_of(path));
@@ -204,16 +161,45 @@ void write_output(const std::string& path, FileFormat format, const ConvertReque
     case FileFormat::Dxf: export_to('D', path); break;
     case FileFormat::Gltf: export_to('L', path); break;
     }
-    free_drawing_tables();
 }
 
 }  // namespace
 
-std::optional<FileFormat> format_of(std::string_view path) {
+std::span<const FormatRow> file_formats() { return kFormats; }
+
+const FormatRow* format_of(std::string_view path) {
     const std::string name = lower(std::filesystem::path(path).filename().string());
     for (const FormatRow& row : kFormats)
-        if (name.size() > row.extension.size() && name.ends_with(row.extension)) return row.format;
-    return std::nullopt;
+        if (name.size() > row.extension.size() && name.ends_with(row.extension)) return &row;
+    return nullptr;
+}
+
+std::string extension_list(bool readable_only) {
+    std::vector<std::string_view> listed;
+    for (const FormatRow& row : kFormats)
+        if (row.readable || !readable_only) listed.push_back(row.extension);
+    std::string text;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (i > 0) text += i + 1 == listed.size() ? " or " : ", ";
+        text += listed[i];
+    }
+    return text;
+}
+
+bool read_model_file(const std::string& path) {
+    const FormatRow* row = format_of(path);
+    return row && row->readable && read_input(path, row->format);
+}
+
+void write_model_file(const std::string& path, const DrawOptions& options) {
+    const FormatRow* row = format_of(path);
+    if (!row) return;
+    select_page(*row, options);
+    free_drawing_tables();
+    if (row->drawn) prepare_drawing(options);
+    write_output(path, row->format);
+    free_drawing_tables();
+    kit_serve_page_size(0, 0);
 }
 
 std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, std::string& error) {
@@ -232,13 +218,17 @@ std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, 
                 error = "--view " + value + ": not iso, x, y or z";
                 return std::nullopt;
             }
-            request.view = static_cast<int>(at - std::begin(kViews));
+            request.options.view = static_cast<int>(at - std::begin(kViews));
         } else if (word == "--size" || word.starts_with("--size=")) {
-            if (!option_value(words, i, "--size", value) || !parse_size(value, request.width, request.height)) {
+            if (!option_value(words, i, "--size", value) || !parse_size(value, request.options.width, request.options.height)) {
                 error = "--size " + value + ": not WIDTHxHEIGHT with each from " + std::to_string(kKitMinPage) +
                         " to " + std::to_string(kKitMaxPage);
                 return std::nullopt;
             }
+        } else if (word == "--names") {
+            request.options.names = true;
+        } else if (word == "--dimensions") {
+            request.options.dimensions = true;
         } else if (word.starts_with("-") && word.size() > 1) {
             error = "unknown option " + word;
             return std::nullopt;
@@ -252,15 +242,14 @@ std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, 
     }
     request.input = files[0];
     request.outputs.assign(files.begin() + 1, files.end());
-    const std::optional<FileFormat> in = format_of(request.input);
-    if (!in || !std::any_of(std::begin(kFormats), std::end(kFormats),
-                            [&](const FormatRow& r) { return r.format == *in && r.readable; })) {
-        error = request.input + ": not a file ravo reads (.dbs, .tnf or .ekm)";
+    const FormatRow* in = format_of(request.input);
+    if (!in || !in->readable) {
+        error = request.input + ": not a file ravo reads (" + extension_list(true) + ")";
         return std::nullopt;
     }
     for (const std::string& out : request.outputs) {
         if (!format_of(out)) {
-            error = out + ": not a file ravo writes (.dbs, .tnf, .scr, .ekm, .hp, .png, .svg, .json, .dxf or .glb)";
+            error = out + ": not a file ravo writes (" + extension_list(false) + ")";
             return std::nullopt;
         }
     }
@@ -288,39 +277,5 @@ std::string check_convert(const ConvertRequest& request) {
     }
     return {};
 }
-
-void set_database_opener(DatabaseOpener opener) { state().open_database = std::move(opener); }
-
-int run_conversion(const ConvertRequest& request) {
-    convert_subject(request.input);
-    const int before = convert_box_count();
-    const bool read = read_input(request.input, *format_of(request.input));
-    if (!read || convert_box_count() != before) return 1;
-    ModelImage as_read;
-    as_read.take();
-    int status = 0;
-    for (const std::string& out : request.outputs) {
-        as_read.put_back();
-        convert_subject(out);
-        const int boxes = convert_box_count();
-        write_output(out, *format_of(out), request);
-        if (convert_box_count() != boxes) status = 1;
-    }
-    as_read.put_back();
-    kit_serve_page_size(0, 0);
-    return status;
-}
-
-void convert_presenter_install() {
-    set_box_presenter([](const Box& box) {
-        if (box.kind != BoxKind::Warning) ++state().boxes;
-        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(state().subject).c_str(), terminal_safe(box.text).c_str());
-    });
-}
-
-void convert_subject(const std::string& file) { state().subject = file; }
-int convert_box_count() { return state().boxes; }
-
-void convert_reset() { state() = ConvertState{}; }
 
 }  // namespace ravo

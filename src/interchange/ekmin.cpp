@@ -19,6 +19,7 @@
 #include "db/model.h"
 #include "engine/lines.h"
 #include "interchange/ekm.h"
+#include "graphics/plot.h"
 #include "interchange/interchange.h"
 #include "platform/dos.h"
 #include "tui/console.h"
@@ -544,7 +545,7 @@ void ekm_import(std::string_view name) {
 void ekm_import_file(const std::string& path, std::string_view base) {
     scr_push();
     wait_on();
-    release_drawing();
+    free_drawing_tables();
     Tables tables;
     if (!read_tables(path, tables)) {
         scr_pop();

@@ -1,4 +1,5 @@
 #include "interchange/ekmout.h"
+#include "platform/context.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,8 +47,7 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    return context_state<State>();
 }
 
 // ---- symbol frames ------------------------------------------------------------
@@ -328,10 +328,5 @@ void EkmOutput::whole_symbol(const SymbolPlacement& symbol) {
 }
 
 EkmOutput& ekm_output() { return state().output; }
-
-void ekm_output_reset() {
-    state().output.close();
-    state().output = EkmOutput{};
-}
 
 }  // namespace ravo

@@ -76,8 +76,6 @@ private:
 
 // The one EKM output of the program; its header lasts for the run.
 EkmOutput& ekm_output();
-// A fresh output, closed, with a zero header (tests).
-void ekm_output_reset();
 
 // Where a symbol is laid in the model: strokes (pen, u, v) step by
 // u a + v b from o.

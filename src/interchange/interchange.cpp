@@ -1,4 +1,5 @@
 #include "interchange/interchange.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cstdint>
@@ -39,15 +40,6 @@ constexpr int kErrWorkingTables = 60;
 constexpr int kErrImportLetter = 90;
 
 constexpr double kStatusPause = 2.0;
-
-struct InterchangeState {
-    std::function<void()> release_drawing;
-};
-
-InterchangeState& state() {
-    static InterchangeState s;
-    return s;
-}
 
 bool has_point_line() {
     const int count = line_count();
@@ -147,20 +139,6 @@ void import_command(char letter) {
         ekm_import(name);
     else
         tnf_import(name);
-}
-
-void set_drawing_release(std::function<void()> release) {
-    state().release_drawing = std::move(release);
-}
-
-void release_drawing() {
-    if (state().release_drawing) state().release_drawing();
-}
-
-void interchange_reset() {
-    state() = InterchangeState{};
-    ekm_output_reset();
-    cad_script_reset();
 }
 
 }  // namespace ravo

@@ -56,14 +56,5 @@ void export_drawing(ExportFile& file, const std::string& path = {});
 // or N (neutral file), after the user has picked the file.
 void import_command(char letter);
 
-// How the graphic command's drawing tables are freed before an import
-// replaces the model they describe; the graphics module installs it. None by
-// default.
-void set_drawing_release(std::function<void()> release);
-void release_drawing();
-
-// Hooks back to their defaults, the Sketchmod output closed with a fresh
-// header and the CAD script closed (tests, program-state reset).
-void interchange_reset();
 
 }  // namespace ravo

@@ -10,6 +10,7 @@
 #include "db/dbm.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "graphics/plot.h"
 #include "interchange/interchange.h"
 #include "engine/bends.h"
 #include "interchange/tnf.h"
@@ -825,7 +826,7 @@ void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf"
 void tnf_import_file(const std::string& path, std::string_view name) {
     scr_push();
     wait_on();
-    release_drawing();
+    free_drawing_tables();
     Import im(path);
     // Only a regular file is read: a folder, a device or a pipe would give an
     // empty model, an endless file or an open that never returns.

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include "platform/context.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,10 +42,7 @@ struct DisplayState {
     }
 };
 
-DisplayState& display() {
-    static DisplayState state;
-    return state;
-}
+DisplayState& display() { return context_state<DisplayState>(); }
 
 Frame current_frame() {
     return Frame{video_page(), video_cursor_row(), video_cursor_column(), kit_graphics_shown()};

@@ -1,6 +1,9 @@
 #include "platform/dos.h"
+#include "platform/context.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,8 +36,7 @@ struct DosState {
 };
 
 DosState& state() {
-    static DosState s;
-    return s;
+    return context_state<DosState>();
 }
 
 volatile sig_atomic_t g_break_pending = 0;
@@ -145,6 +147,14 @@ std::string dos_program_path() {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string dos_module_path() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&dos_module_path), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+    return ec ? std::string(info.dli_fname) : path.string();
 }
 
 std::string dos_resolve(std::string_view name) {
@@ -336,6 +346,9 @@ DosTime dos_gettime() {
     struct tm t = broken_down(h);
     return DosTime{t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(h - whole_seconds(h) * 100)};
 }
+
+long long dos_virtual_advance() { return state().clock.advanced; }
+void dos_set_virtual_advance(long long hundredths) { state().clock.advanced = hundredths; }
 
 void dos_idle_tick() {
     dos_check_break();

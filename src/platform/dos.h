@@ -17,6 +17,9 @@ namespace ravo {
 // The running executable's own path, as DOS hands a program its path ("" when
 // unknown); the program directory is its part up to the last "/".
 std::string dos_program_path();
+// The path of the file that holds this code: the program, or the shared
+// library or Python module it was linked into ("" when unknown).
+std::string dos_module_path();
 
 // A name that does not exist as given is looked up case-insensitively in its
 // folder, component by component; the first match is returned. A name with no
@@ -118,6 +121,10 @@ DosTime dos_gettime();
 // when the program waits, so waits complete at once.
 void dos_clock_init();
 void dos_set_virtual_clock(bool on);
+// How far the virtual clock has moved since its start, in hundredths: work
+// that continues other work (writing a model just read) starts there.
+long long dos_virtual_advance();
+void dos_set_virtual_advance(long long hundredths);
 
 // One tick of a wait loop that polls the clock: the real clock sleeps about a
 // hundredth of a second, the virtual one advances by a hundredth.

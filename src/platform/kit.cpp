@@ -1,4 +1,5 @@
 #include "platform/kit.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,7 +68,7 @@ struct KitState {
 
 // The state starts out with the VGA device initialised.
 KitState& kit() {
-    static KitState state;
+    KitState& state = context_state<KitState>();
     if (!state.started) {
         state.started = true;
         kit_init(kDeviceVga);
@@ -307,7 +308,6 @@ int kit_use_font(const uint8_t* font, int length) {
     return 0;
 }
 
-
 KitFontMetrics kit_font_metrics() {
     const KitFont& f = kit().font;
     return KitFontMetrics{f.width, f.height, f.descent};
@@ -438,7 +438,6 @@ void kit_cursor_move(int x, int y) {
     ++k.version;
 }
 
-
 const KitTextRow& kit_text_row(int row) { return kit().text_rows[std::clamp(row, 1, kKitTextRows) - 1]; }
 
 // ---- errors, printing ---------------------------------------------------------
@@ -483,15 +482,6 @@ void kit_serve_page_size(int width, int height) {
     const bool chosen = width >= kKitMinPage && height >= kKitMinPage && width <= kKitMaxPage && height <= kKitMaxPage;
     k.served_width = chosen ? width : 0;
     k.served_height = chosen ? height : 0;
-}
-
-void kit_reset() {
-    KitState& k = kit();
-    k.served_width = k.served_height = 0;
-    k.shown_page = kKitTextPage;
-    k.print_file.clear();
-    kit_init(kDeviceVga);
-    k.error = 0;
 }
 
 }  // namespace ravo

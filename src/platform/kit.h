@@ -9,7 +9,7 @@
 // for text, a line style, a position and a clip rectangle. The page shown by
 // the display is the text page or this graphics page (kit_select_display).
 //
-// All state lives in one struct; kit_reset puts it back as at start-up.
+// All state lives in one struct of the current context.
 #pragma once
 
 #include <cstdint>
@@ -121,7 +121,6 @@ int kit_read_file(std::string_view name, uint8_t* buffer, int length);
 // not a font, in which case the previous font stays.
 constexpr int kKitFontInvalid = -13;
 int kit_use_font(const uint8_t* font, int length);
-
 
 // Glyph cell of the current font. A string drawn at the pen puts the
 // glyphs' baseline on the pen's y: the cell reaches `descent` rows below it
@@ -235,11 +234,6 @@ int kit_print_screen();
 // The file the last successful print screen wrote.
 const std::string& kit_last_print_file();
 
-
 // ---- state ------------------------------------------------------------------------
-
-// Everything back as at start-up: each device's own page size, the VGA
-// device initialised, the text page shown, no error, no print file (tests).
-void kit_reset();
 
 }  // namespace ravo

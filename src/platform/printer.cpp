@@ -1,4 +1,5 @@
 #include "platform/printer.h"
+#include "platform/context.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,11 +21,12 @@ struct PrinterState {
     int fd = -1;
     pid_t child = -1;                 // the printer command, if the port is one
     struct sigaction old_sigpipe {};  // restored when the command's port closes
+
+    ~PrinterState();
 };
 
 PrinterState& ps() {
-    static PrinterState state;
-    return state;
+    return context_state<PrinterState>();
 }
 
 // Starts the command with its standard input reading from the returned
@@ -135,6 +137,6 @@ int printer_close() {
     return result;
 }
 
-void printer_reset() { printer_close(); }
+PrinterState::~PrinterState() { printer_close(); }
 
 }  // namespace ravo

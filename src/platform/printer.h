@@ -26,7 +26,4 @@ int printer_write(const char* data, size_t length);
 // that ended it), or -1 when a printer file could not be closed.
 int printer_close();
 
-// Closes whatever is open (tests).
-void printer_reset();
-
 }  // namespace ravo

@@ -2,27 +2,27 @@
 
 #include <cstring>
 
+#include "platform/context.h"
+
 namespace ravo {
 namespace {
 
+// The page starts blank: spaces in light grey on black.
 struct VideoState {
     uint8_t page[kPageBytes];
     int cursor_row = 0;
     int cursor_column = 0;
     bool monochrome = false;
+
+    VideoState() {
+        for (int i = 0; i < kPageBytes; i += 2) {
+            page[i] = ' ';
+            page[i + 1] = 0x07;
+        }
+    }
 };
 
-VideoState& video() {
-    static VideoState state = [] {
-        VideoState s;
-        for (int i = 0; i < kPageBytes; i += 2) {
-            s.page[i] = ' ';
-            s.page[i + 1] = 0x07;
-        }
-        return s;
-    }();
-    return state;
-}
+VideoState& video() { return context_state<VideoState>(); }
 
 }  // namespace
 
@@ -38,16 +38,5 @@ int video_cursor_column() { return video().cursor_column; }
 
 bool video_is_colour() { return !video().monochrome; }
 void video_set_monochrome(bool monochrome) { video().monochrome = monochrome; }
-
-void video_reset() {
-    VideoState& v = video();
-    for (int i = 0; i < kPageBytes; i += 2) {
-        v.page[i] = ' ';
-        v.page[i + 1] = 0x07;
-    }
-    v.cursor_row = 0;
-    v.cursor_column = 0;
-    v.monochrome = false;
-}
 
 }  // namespace ravo

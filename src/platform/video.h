@@ -23,7 +23,4 @@ int video_cursor_column();
 bool video_is_colour();
 void video_set_monochrome(bool monochrome);
 
-// Blank page, cursor home, colour adapter (tests).
-void video_reset();
-
 }  // namespace ravo

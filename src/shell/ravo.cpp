@@ -1,4 +1,5 @@
 #include "shell/ravo.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cstdio>
@@ -17,13 +18,14 @@
 #include "graphics/graphic.h"
 #include "graphics/plot.h"
 #include "interchange/convert.h"
+#include "ravo/ravo.h"
 #include "interchange/interchange.h"
 #include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "core/settings.h"
-#include "shell/switches.h"
+#include "tools/switches.h"
 #include "core/debug.h"
 #include "core/pathname.h"
 #include "core/program.h"
@@ -67,8 +69,7 @@ struct Shell {
 };
 
 Shell& shell() {
-    static Shell state;
-    return state;
+    return context_state<Shell>();
 }
 
 std::string trimmed(std::string_view text) {
@@ -113,8 +114,20 @@ void print_usage(FILE* out) {
                  "  COMSPEC, SHELL       the command interpreter of the System entry\n");
 }
 
-// ravo --convert: the start-up services a conversion needs (no screen, no
-// keys, waits that take no time), then the conversion. 2 for a usage error.
+void print_problems(const std::vector<Problem>& problems) {
+    for (const Problem& p : problems)
+        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(p.file).c_str(), terminal_safe(p.text).c_str());
+}
+
+View view_of(int preset) {
+    constexpr View kPresets[] = {View::Iso, View::X, View::Y, View::Z};
+    return preset >= 0 ? kPresets[preset] : View::Own;
+}
+
+// ravo --convert: the input read and every output written as the library
+// does it, each in a context of its own. 0 when every output was written, 1
+// when the input could not be read (nothing is written then) or an output
+// failed (the others are still written), 2 for a usage error.
 int convert_main(int argc, char** argv, int first) {
     const std::vector<std::string> words(argv + first, argv + argc);
     std::string error;
@@ -125,25 +138,26 @@ int convert_main(int argc, char** argv, int first) {
         print_usage_hint();
         return 2;
     }
-    program().number = kProgramNumber;
-    set_program_directory(dos_program_path());
-    dos_clock_init();
-    dos_set_virtual_clock(true);
-    vid_init(0);
-    convert_presenter_install();  // in place of the text screen's boxes
-    convert_subject("ravo.msg");
-    if (msg_open("ravo.msg") == 0) return 1;
-    convert_subject("flexaris.cnf");
-    read_config();
-    apply_configured_adapter();
-    set_graphics_release(free_drawing_tables);
-    set_drawing_release(free_drawing_tables);
-    set_database_opener([](const std::string& path, std::string_view name, const std::string& base) {
-        return retrieve_file(path, name, base, false) == RetrieveResult::Opened;
-    });
-    convert_subject("flexaris.lib");
-    if (!lib_open()) return 1;
-    return run_conversion(*request);
+    std::optional<Model> model;
+    try {
+        model = read(request->input);
+    } catch (const Error& failure) {
+        print_problems(failure.problems());
+        return 1;
+    }
+    print_problems(model->problems());
+    const DrawOptions& drawn = request->options;
+    const Options options{view_of(drawn.view), drawn.width, drawn.height, drawn.names, drawn.dimensions};
+    int status = 0;
+    for (const std::string& out : request->outputs) {
+        try {
+            print_problems(write(*model, out, options));
+        } catch (const Error& failure) {
+            print_problems(failure.problems());
+            status = 1;
+        }
+    }
+    return status;
 }
 
 // "-h" asks for the usage as "--help" does; it is no switch of the program.
@@ -333,8 +347,6 @@ void start_up(int argc, char** argv) {
     set_line_redraw(paint_row);
     set_listing_redraw([] { repaint_listing(1, 0); });
     set_busy_indicator(wait_on);
-    set_graphics_release(free_drawing_tables);
-    set_drawing_release(free_drawing_tables);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
     if (!lib_open()) normal_exit();
@@ -372,6 +384,11 @@ void command_line(int argc, char** argv) {
 }
 
 int ravo_main(int argc, char** argv) {
+    // The program's context lasts as long as the process: the program ends
+    // through exit() from many places, and its open files are closed by the
+    // exit as they always were.
+    static Context* const program_context = new Context;
+    ContextScope scope(*program_context);
     if (int status = platform_options(argc, argv); status >= 0) return status;
     start_up(argc, argv);
     main_loop();

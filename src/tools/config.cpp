@@ -1,4 +1,5 @@
 #include "tools/config.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cstdint>
@@ -101,8 +102,7 @@ struct ConfigState {
 };
 
 ConfigState& cs() {
-    static ConfigState state;
-    return state;
+    return context_state<ConfigState>();
 }
 
 // ---- the graphic settings block -------------------------------------------------
@@ -246,7 +246,5 @@ int config_menu(MenuEntry* pulldown) {
             return 0;
     }
 }
-
-void config_reset() { cs() = ConfigState{}; }
 
 }  // namespace ravo

@@ -13,7 +13,4 @@ namespace ravo {
 // main screen), else 0.
 int config_menu(MenuEntry* pulldown);
 
-// The three menus back to their first items (tests).
-void config_reset();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tools/file.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
+#include "graphics/plot.h"
 #include "platform/dos.h"
 #include "core/program.h"
 #include "tui/forms.h"
@@ -26,17 +28,7 @@ namespace {
 
 constexpr uint16_t kMsgSaveName = 11212;
 constexpr uint16_t kMsgOverwrite = 11213;
-constexpr uint16_t kMsgTooManyLines = 11214;
 constexpr uint16_t kMsgNameTooLong = 1262;
-
-struct FileState {
-    std::function<void()> graphics_release;
-};
-
-FileState& state() {
-    static FileState s;
-    return s;
-}
 
 using NameBuffer = char[kModelNameLength + 1];
 
@@ -93,21 +85,6 @@ void save_model() {
     db_save(base, true);
 }
 
-// One unit table from its code in the global control record; a code that
-// is neither English nor SI is reported and leaves the table as it was.
-uint16_t checked_units(int offset, int error_number, uint16_t current) {
-    const uint16_t code = get_u16(model().global, static_cast<size_t>(offset));
-    if (code == kUnitsEnglish || code == kUnitsSI) return code;
-    internal_error("file", error_number);
-    return current;
-}
-
-void select_model_units() {
-    const uint16_t first = checked_units(gcr::kUnits, 113, selected_units(0));
-    const uint16_t second = checked_units(gcr::kUnits2, 126, selected_units(1));
-    select_units(first, second);
-}
-
 // Ends the program the way Ctrl-Break does: nothing saved, nothing chained.
 void end_program() {
     dos_raise_break();
@@ -130,7 +107,9 @@ int retrieve_model() {
     wait_on();
     std::string folder_and_base = base;
     const std::string file_base = getnam(folder_and_base);
-    switch (retrieve_file(folder_and_base + ".dbs", base, file_base, true)) {
+    const RetrieveResult retrieved = db_retrieve(folder_and_base + ".dbs", base, file_base, true);
+    if (retrieved != RetrieveResult::NotOpened) free_drawing_tables();
+    switch (retrieved) {
         case RetrieveResult::NotOpened: return 0;  // the error has been shown
         case RetrieveResult::TooManyLines: end_program(); return 1;
         case RetrieveResult::Opened: break;
@@ -141,18 +120,6 @@ int retrieve_model() {
 
 }  // namespace
 
-RetrieveResult retrieve_file(const std::string& file, std::string_view name, const std::string& base, bool stamp) {
-    if (db_open_file(file, base, stamp) != 0) return RetrieveResult::NotOpened;
-    set_model_name(name);
-    if (state().graphics_release) state().graphics_release();
-    if (line_count() > kLineLimit) {
-        note_box("%s %d", msg_text(kMsgTooManyLines), kLineLimit);
-        return RetrieveResult::TooManyLines;
-    }
-    select_model_units();
-    return RetrieveResult::Opened;
-}
-
 int file_menu(MenuEntry* pulldown) {
     switch (std::toupper(static_cast<unsigned char>(menu_letter(pulldown)))) {
         case 'S': save_model(); return 0;
@@ -160,9 +127,5 @@ int file_menu(MenuEntry* pulldown) {
         default: internal_error("file", 190); return 0;
     }
 }
-
-void set_graphics_release(std::function<void()> release) { state().graphics_release = std::move(release); }
-
-void file_reset() { state() = FileState{}; }
 
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/console.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <array>
@@ -99,8 +100,7 @@ struct ConsoleState {
 };
 
 ConsoleState& con() {
-    static ConsoleState s;
-    return s;
+    return context_state<ConsoleState>();
 }
 
 bool windows_active() { return con().open_count > 0 && !con().suspended; }
@@ -689,7 +689,5 @@ int wcount() { return con().open_count; }
 int wcurrent() { return con().current; }
 
 void set_windowing_suspended(bool suspended) { con().suspended = suspended; }
-
-void console_reset() { con() = ConsoleState{}; }
 
 }  // namespace ravo

@@ -94,7 +94,4 @@ uint8_t writing_attr();  // of the current window, or the default one
 // While suspended, output meant for the current window goes to the screen.
 void set_windowing_suspended(bool suspended);
 
-// Back to the state before vid_init (tests).
-void console_reset();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/fkey.h"
+#include "platform/context.h"
 
 #include <array>
 #include <cstdarg>
@@ -52,8 +53,7 @@ struct FkeyState {
 };
 
 FkeyState& fk() {
-    static FkeyState s;
-    return s;
+    return context_state<FkeyState>();
 }
 
 bool valid_key(int key) { return key >= key::F1 && key <= key::F10; }
@@ -213,7 +213,5 @@ void msgline_box(const Box& box) {
     scr_restore(0, kCornerColumn, kCornerWidth, s.saved_corner.data());
     set_windowing_suspended(false);
 }
-
-void fkey_reset() { fk() = FkeyState{}; }
 
 }  // namespace ravo

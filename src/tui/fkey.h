@@ -15,7 +15,6 @@ constexpr int kKeyBarRow = 24;
 constexpr uint8_t kKeyBarAttr = 0x07;
 constexpr int kStatusRow = 2;
 
-
 // Shows " Wait " in the top-right corner; wait_off blanks it again. The key
 // reader calls wait_off before it waits for a key.
 void wait_on();
@@ -53,8 +52,5 @@ const GraphicsText& graphics_text();
 // msgline_box shows any box on the message line and waits for Escape.
 bool graphics_box(const Box& box);
 void msgline_box(const Box& box);
-
-// Key table, message attribute and graphics hooks back to their start (tests).
-void fkey_reset();
 
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/forms.h"
+#include "platform/context.h"
 
 #include <cstring>
 
@@ -27,8 +28,7 @@ struct FormsState {
 };
 
 FormsState& fs() {
-    static FormsState s;
-    return s;
+    return context_state<FormsState>();
 }
 
 // An attribute of the current window (or of the bare screen) left as it was.
@@ -188,7 +188,6 @@ int read_field(FormField& field) {
 Form& shared_form() { return fs().form; }
 bool insert_mode() { return fs().insert; }
 bool form_mode() { return fs().form_mode; }
-void forms_reset() { fs() = FormsState{}; }
 
 int getsay(int row, int column, char* value, FieldValidator validator, const char* description,
            const char* topic) {

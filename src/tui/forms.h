@@ -75,7 +75,4 @@ Form& shared_form();
 bool insert_mode();
 bool form_mode();
 
-// Empty form, insert and form mode off (tests).
-void forms_reset();
-
 }  // namespace ravo

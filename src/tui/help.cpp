@@ -1,4 +1,5 @@
 #include "tui/help.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cstdio>
@@ -38,11 +39,14 @@ struct HelpState {
     FILE* text = nullptr;
     long text_size = 0;
     std::vector<HelpEntry> topics;  // the index records after the header
+
+    ~HelpState() {
+        if (text) std::fclose(text);
+    }
 };
 
 HelpState& hs() {
-    static HelpState s;
-    return s;
+    return context_state<HelpState>();
 }
 
 // ---- the index file -----------------------------------------------------------

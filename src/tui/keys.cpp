@@ -1,4 +1,5 @@
 #include "tui/keys.h"
+#include "platform/context.h"
 
 #include <cctype>
 #include <cerrno>
@@ -27,11 +28,15 @@ struct KeyState {
     KeyWindows windows;
     bool internal = false;
     bool from_mouse = false;  // the key being returned came from the mouse
+
+    ~KeyState() {
+        if (replay) std::fclose(replay);
+        if (log) std::fclose(log);
+    }
 };
 
 KeyState& ks() {
-    static KeyState state;
-    return state;
+    return context_state<KeyState>();
 }
 
 // ---- replay lines -------------------------------------------------------------
@@ -325,11 +330,5 @@ bool key_help_showing() { return ks().help_showing; }
 void key_set_windows(KeyWindows windows) { ks().windows = std::move(windows); }
 
 void key_set_internal(bool on) { ks().internal = on; }
-
-void key_reset() {
-    key_stop_replay();
-    key_close_log();
-    ks() = KeyState{};
-}
 
 }  // namespace ravo

@@ -12,7 +12,6 @@
 
 namespace ravo {
 
-
 constexpr int kKeyQueueSize = 99;
 constexpr int kReplayLineMax = 127;
 
@@ -80,8 +79,5 @@ void key_set_windows(KeyWindows windows);
 
 // The "internal" option: F8 is swallowed while it is on.
 void key_set_internal(bool on);
-
-// Queue, files, hooks and flags back to their start (tests).
-void key_reset();
 
 }  // namespace ravo

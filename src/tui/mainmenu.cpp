@@ -1,4 +1,5 @@
 #include "tui/mainmenu.h"
+#include "platform/context.h"
 
 #include <algorithm>
 #include <array>
@@ -115,8 +116,7 @@ struct MenuState {
 };
 
 MenuState& menus() {
-    static MenuState s;
-    return s;
+    return context_state<MenuState>();
 }
 
 // ---- writing on the menu rows ----------------------------------------------------
@@ -471,7 +471,5 @@ int main_menu(MenuEntry* menu) {
     mouse_restore();
     return key;
 }
-
-void menus_reset() { menus().build(); }
 
 }  // namespace ravo

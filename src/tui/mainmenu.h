@@ -44,7 +44,4 @@ MenuEntry& menu_current(MenuEntry* menu);
 char menu_letter(MenuEntry* menu);
 MenuEntry* menu_pulldown(MenuEntry* bar);
 
-// The main menu tree back to its start (tests).
-void menus_reset();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/mouse.h"
+#include "platform/context.h"
 
 #include <array>
 #include <cstdlib>
@@ -28,8 +29,7 @@ struct MouseState {
 };
 
 MouseState& ms() {
-    static MouseState state;
-    return state;
+    return context_state<MouseState>();
 }
 
 // The devices in the order they are tried.
@@ -167,7 +167,5 @@ bool mouse_click_cell(int& row, int& column) {
     column = m.click_column;
     return true;
 }
-
-void mouse_reset() { ms() = MouseState{}; }
 
 }  // namespace ravo

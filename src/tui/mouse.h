@@ -41,7 +41,4 @@ bool mouse_click_cell(int& row, int& column);
 // A key came from elsewhere: no mouse key, one step.
 void mouse_forget_key();
 
-// Stopped, mode Off, empty stack (tests).
-void mouse_reset();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/paint.h"
+#include "platform/context.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,8 +61,7 @@ struct PaintState {
 };
 
 PaintState& state() {
-    static PaintState s;
-    return s;
+    return context_state<PaintState>();
 }
 
 int top_line() { return get_i16(model().screen, scr::kFirstShown); }
@@ -223,7 +223,5 @@ void repaint_listing(int from, int to) {
     }
     scr_fill(s.l_end + 1, 0, kBorderChar, kScreenCols, screen_layout().work);
 }
-
-void paint_reset() { state() = PaintState{}; }
 
 }  // namespace ravo

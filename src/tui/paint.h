@@ -21,7 +21,4 @@ int row_label(int row, std::string& label);
 // to = 0 highlight nothing).
 void repaint_listing(int from, int to);
 
-// Back to the start (tests).
-void paint_reset();
-
 }  // namespace ravo

@@ -1,4 +1,5 @@
 #include "tui/tutor.h"
+#include "platform/context.h"
 
 #include <cmath>
 #include <cstdint>
@@ -42,8 +43,7 @@ struct TutorState {
 };
 
 TutorState& ts() {
-    static TutorState state;
-    return state;
+    return context_state<TutorState>();
 }
 
 int panel_cells(int rows) { return (rows + 2) * kScreenCols; }
@@ -195,7 +195,5 @@ void tutor_command(std::string_view line) {
 }
 
 void tutor_install() { key_set_tutor_hook(tutor_command); }
-
-void tutor_reset() { ts() = TutorState{}; }
 
 }  // namespace ravo

@@ -15,7 +15,4 @@ void tutor_install();
 // does not fit the screen, is ignored and the script goes on.
 void tutor_command(std::string_view line);
 
-// No panel open, nothing saved (tests).
-void tutor_reset();
-
 }  // namespace ravo

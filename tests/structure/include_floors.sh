@@ -15,8 +15,11 @@ declare -A floor=(
     [tui]=4
     [graphics]=5
     [interchange]=6 [tools]=6
-    [shell]=7
+    [api]=7 [ravo]=7
+    [shell]=8
 )
+# The library's public header (include/ravo) is the api floor's own.
+same_folder() { [ "$1" = "$2" ] || { [ "$1" = api ] && [ "$2" = ravo ]; }; }
 
 failures=0
 while IFS= read -r file; do
@@ -30,7 +33,7 @@ while IFS= read -r file; do
     while IFS= read -r header; do
         to="${header%%/*}"
         [ "$to" = "$header" ] && continue  # a header without a folder is not ours
-        [ "$to" = "$from" ] && continue
+        same_folder "$from" "$to" && continue
         if [ -z "${floor[$to]+set}" ]; then
             echo "$file: includes $header, whose folder has no floor"
             failures=$((failures + 1))

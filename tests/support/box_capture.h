@@ -10,7 +10,10 @@ namespace ravo::test {
 
 class BoxCapture {
 public:
-    BoxCapture() {
+    BoxCapture() { install(); }
+    // Collects the boxes of the current context (a fixture that starts a
+    // case in a new context installs it again).
+    void install() {
         set_box_presenter([this](const Box& b) { boxes.push_back(b); });
     }
     ~BoxCapture() { reset_box_presenter(); }

@@ -13,7 +13,7 @@
 
 #include "box_capture.h"
 #include "db/dbio.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/dos.h"
@@ -27,10 +27,12 @@
 namespace ravo::test {
 
 class DbTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
+        boxes.install();
         set_clock("1999-12-31 10:00:00.00");
-        reset_program_state();
         set_listing_repaint({});
         msg_open(RAVO_DATA_DIR "/ravo.msg");
     }
@@ -38,6 +40,13 @@ protected:
         unsetenv("RAVO_TIME");
         dos_clock_init();
         msg_reset();
+    }
+
+    // The next case of a test in a new context, set up as the first.
+    void start_again() {
+        TearDown();
+        fresh_context_.renew();
+        SetUp();
     }
 
     static void set_clock(const char* when) {

@@ -21,7 +21,7 @@
 #include "box_capture.h"
 #include "scripted_keyboard.h"
 #include "db/dbm.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/display_backend.h"
@@ -46,11 +46,11 @@
 namespace ravo::test {
 
 class KeyboardScreenTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
         dos_set_virtual_clock(true);
-
-        reset_program_state();
         std::memcpy(model().graphic, graphic_template(), kGraphicSettingsSize);
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
@@ -62,9 +62,15 @@ protected:
         boxes.reset();
         display_close();
         display_set_input_end_handler(nullptr);
-        reset_program_state();
         for (const char* name : {"RAVO_LPT1", "RAVO_LPT2", "COMSPEC"}) unsetenv(name);
         dos_set_virtual_clock(false);
+    }
+
+    // The next case of a test in a new context, set up as the first.
+    void start_again() {
+        TearDown();
+        fresh_context_.renew();
+        SetUp();
     }
 
     // Keys for the program's queue, served before the keyboard.

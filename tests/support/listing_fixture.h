@@ -14,7 +14,7 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -44,10 +44,11 @@ struct ProgramEnded : std::runtime_error {
 };
 
 class ListingTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
         fix_clock();
-        reset_program_state();
         set_listing_repaint({});
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);  // installs the window presenter: collect the boxes instead
@@ -56,13 +57,11 @@ protected:
         dos_set_break_handler([] { throw ProgramEnded("emergency exit"); });
     }
     void TearDown() override {
-        key_reset();
         reset_box_presenter();
         display_set_input_end_handler({});
         dos_set_break_handler({});
         dos_clear_break();
         release_clock();
-        msg_reset();
     }
 
     // Keys read once the pushed ones are used up.

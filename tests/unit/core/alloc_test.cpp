@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_context.h"
 #include "core/alloc.h"
 #include "core/debug.h"
 
@@ -47,15 +48,16 @@ std::string addresses_masked(const std::string& line, int count) {
 
 // The allocation trace written to a trace file of its own.
 class AllocTrace : public ::testing::Test {
+    FreshContext fresh_context_;
+
 protected:
     void SetUp() override {
-        reset_debug();
         path_ = fs::temp_directory_path() /
                 ("ravo-alloc-" + std::to_string(std::random_device{}()) + ".trc");
         ASSERT_TRUE(open_trace_stream(path_.c_str()));
     }
     void TearDown() override {
-        reset_debug();
+        close_trace_stream();
         fs::remove(path_);
     }
 
@@ -122,7 +124,7 @@ TEST_F(AllocTrace, NothingIsWrittenWithoutTheSwitch) {
 }
 
 TEST(AllocNoTraceFile, TheSwitchAloneWritesNowhere) {
-    reset_debug();
+    FreshContext context;
     setdebug("alloc");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -131,7 +133,6 @@ TEST(AllocNoTraceFile, TheSwitchAloneWritesNowhere) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_NE(block, nullptr);
-    reset_debug();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "core/debug.h"
 
@@ -10,9 +11,9 @@ namespace ravo {
 namespace {
 
 class DebugSwitches : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
-    void SetUp() override { reset_debug(); }
-    void TearDown() override { reset_debug(); }
     test::BoxCapture boxes_;
 };
 
@@ -72,11 +73,16 @@ TEST_F(DebugSwitches, ALongNameKeepsItsFirstElevenCharacters) {
     EXPECT_FALSE(debug_on("accessdate"));
 }
 
-TEST_F(DebugSwitches, ResetClearsTheTable) {
+TEST_F(DebugSwitches, EachContextHasATableOfItsOwn) {
     setdebug("alloc");
-    reset_debug();
-    EXPECT_FALSE(debug_on("alloc"));
-    EXPECT_EQ(trace_stream(), nullptr);
+    {
+        FreshContext another;
+        EXPECT_FALSE(debug_on("alloc"));
+        EXPECT_EQ(trace_stream(), nullptr);
+        setdebug("tnfpass2");
+    }
+    EXPECT_TRUE(debug_on("alloc"));
+    EXPECT_FALSE(debug_on("tnfpass2"));
 }
 
 }  // namespace

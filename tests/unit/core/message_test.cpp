@@ -1,6 +1,7 @@
 // The message file reader: lookups, the fallback text, the product file
 // lookup, and files that are damaged in every way the layout allows.
 
+#include "fresh_context.h"
 #include "core/message.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,9 @@ Image three_messages() {
 }
 
 class MessageFile : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
-    void SetUp() override { msg_reset(); }
-    void TearDown() override {
-        msg_reset();
-        clear_program_directory();
-    }
 
     unsigned open_image(const Image& image) {
         test::write_bytes(dir / "test.msg", image.bytes);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "values/bytes.h"
 #include "db/model.h"
@@ -14,14 +15,11 @@ namespace {
 
 // Clean debug switches and unit tables, and a model in the given unit system.
 class Parse : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override { use_units(kUnitsEnglish); }
-    void TearDown() override {
-        reset_debug();
-        reset_units();
-    }
     void use_units(uint16_t code) {
-        reset_units();
         put_u16(model().global, gcr::kUnits, code);
         put_u16(model().global, gcr::kUnits2, code);
         select_units(code, code);

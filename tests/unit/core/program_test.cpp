@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "platform/dos.h"
 #include "core/pathname.h"
@@ -17,7 +18,7 @@ namespace ravo {
 namespace {
 
 TEST(ModelName, StartsBlankAndIsAlwaysTwentyCharactersLong) {
-    program_reset();
+    FreshContext context;
     EXPECT_EQ(model_name(), std::string(20, ' '));
     EXPECT_EQ(model_name_trimmed(), "");
 
@@ -117,6 +118,7 @@ TEST_F(WaitSeconds, PresentsTheScreenAndHonoursCtrlBreak) {
 // The program directory is the program's own path up to its last slash; the
 // length limit applies to that whole path.
 TEST(ProgramDirectory, TakenFromTheProgramsOwnPath) {
+    FreshContext context;
     const std::string folder_of_96 = "/" + std::string(94, 'd') + "/";
     struct Case {
         std::string path;
@@ -142,16 +144,15 @@ TEST(ProgramDirectory, TakenFromTheProgramsOwnPath) {
             EXPECT_TRUE(boxes.empty()) << c.path;
         }
     }
-    clear_program_directory();
 }
 
 TEST(ProgramDirectory, TheRunningProgramsPathNamesTheProgramItself) {
+    FreshContext context;
     const std::string path = dos_program_path();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.substr(path.rfind('/') + 1), "test_core");
     set_program_directory(path);
     EXPECT_EQ(program_directory(), path.substr(0, path.rfind('/') + 1));
-    clear_program_directory();
 }
 
 // The program started in place of this one gets the given program name and

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "core/encode.h"
 
@@ -19,9 +20,7 @@ uint32_t bits_of(float f) {
 }
 
 class Units : public ::testing::Test {
-protected:
-    void SetUp() override { reset_units(); }
-    void TearDown() override { reset_units(); }
+    FreshContext fresh_context_;
 };
 
 TEST_F(Units, TablesHoldTheExactSinglePrecisionFactors) {

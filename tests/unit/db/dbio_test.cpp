@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_context.h"
 #include "db/graphic_template.h"
 #include "db_fixture.h"
 #include "core/program.h"
@@ -113,7 +114,7 @@ TEST_F(NewModel, GraphicSettingsFromTheTemplate) {
     EXPECT_EQ(graphic_template()[gset::kRecord + 300], 1);
 }
 
-TEST_F(NewModel, TemplatesTakeConfiguredDefaultsUntilReset) {
+TEST_F(NewModel, TemplatesTakeConfiguredDefaultsInTheirContextOnly) {
     put_i16(global_template(), gcr::kPipingCode, 1);
     put_i16(global_template(), gcr::kVerticalAxis, 1);
     for (int i = 0; i < 9; ++i)
@@ -126,7 +127,7 @@ TEST_F(NewModel, TemplatesTakeConfiguredDefaultsUntilReset) {
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(bits_at(model().graphic + gset::kRecord, 88 + 4 * i), z_up[i]) << i;
 
-    reset_templates();
+    FreshContext another;
     db_new("y");
     EXPECT_EQ(get_i16(model().global, gcr::kPipingCode), 3);
     EXPECT_EQ(bits_at(model().graphic + gset::kRecord, 88), 0x3F350529u);
@@ -249,19 +250,19 @@ TEST_F(SaveOpen, OpeningStampsTheFileUnlessAccessdateIsSet) {
     build_model("m");
     db_save("m", true);
     const std::vector<uint8_t> saved = test::read_bytes("m.dbs");
+    std::filesystem::copy_file("m.dbs", "kept.dbs");
     dos_pause(60);
 
-    setdebug("accessdate");
-    ASSERT_EQ(db_open("m"), 0);
-    EXPECT_EQ(test::read_bytes("m.dbs"), saved);
-    EXPECT_EQ(get_text(model().global, 529, 12), "10:01:00.00");  // in memory all the same
-
-    reset_debug();
     ASSERT_EQ(db_open("m"), 0);
     const std::vector<uint8_t> stamped = test::read_bytes("m.dbs");
     EXPECT_EQ(get_text(stamped.data(), 529, 12), "10:01:00.00");
     EXPECT_EQ(std::vector<uint8_t>(stamped.begin() + 1024, stamped.end()),
               std::vector<uint8_t>(saved.begin() + 1024, saved.end()));
+
+    setdebug("accessdate");
+    ASSERT_EQ(db_open("kept"), 0);
+    EXPECT_EQ(test::read_bytes("kept.dbs"), saved);
+    EXPECT_EQ(get_text(model().global, 529, 12), "10:01:00.00");  // in memory all the same
 }
 
 TEST_F(SaveOpen, EyeOffsetZeroBecomesHundred) {
@@ -303,7 +304,7 @@ TEST_F(SaveOpen, OpeningSelectsTheUnitTables) {
     put_i16(model().global, gcr::kUnits, kUnitsSI);
     put_i16(model().global, gcr::kUnits2, kUnitsMetric);
     db_save("si", true);
-    reset_units();
+    select_units(kUnitsEnglish, kUnitsEnglish);
     ASSERT_EQ(db_open("si"), 0);
     EXPECT_EQ(selected_units(0), kUnitsSI);
     EXPECT_EQ(selected_units(1), kUnitsEnglish);  // Metric has no table

@@ -1,6 +1,7 @@
 // The component library reader: look-ups in the generated flexaris.lib,
 // damaged libraries, and completing a pipe section from the pipe table.
 
+#include "fresh_context.h"
 #include "db/libutil.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,12 @@ using test::BoxCapture;
 using test::ScratchDir;
 
 class Library : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
-        lib_reset();
         ASSERT_GT(msg_open(std::string(RAVO_DATA_DIR) + "/ravo.msg"), 0u);
         boxes.clear();
-    }
-    void TearDown() override {
-        lib_reset();
-        msg_reset();
-        reset_debug();
-        clear_program_directory();
     }
     void use_generated() { set_program_directory(std::string(RAVO_DATA_DIR) + "/"); }
     void use_scratch(const std::vector<uint8_t>& library) {
@@ -251,7 +247,6 @@ TEST_F(Library, CompletesPipeSectionsFromPipeTable) {
             EXPECT_EQ(row[k], before[k]) << k;
         }
     }
-    reset_units();
     put_u16(model().global, 310, 0);
     EXPECT_TRUE(boxes.empty());
 }

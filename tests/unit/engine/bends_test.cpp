@@ -47,7 +47,7 @@ TEST_F(EngineTest, BendNodesAndCentreMatchTheCornerGeometry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        start_again();
         type_lines({
             {.letter = "F", .name = "10", .x = "0", .y = "0", .z = "0"},
             {.name = "20", .x = "10", .radius = "24"},
@@ -79,7 +79,7 @@ TEST_F(EngineTest, ABendThatCannotBeMadeKeepsItsOldNodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        SetUp();
+        start_again();
         type_lines({
             {.letter = "F", .name = "10", .x = "0", .y = "0", .z = "0"},
             {.name = "20", .x = "10", .radius = "24"},
@@ -111,7 +111,7 @@ TEST_F(EngineTest, ACornerWithoutATurnIsReported) {
     };
     for (const Case c : {Case{"-5", 16800}, Case{"10", 16801}}) {
         SCOPED_TRACE(c.jx);
-        SetUp();
+        start_again();
         type_lines({
             {.letter = "F", .name = "10", .x = "0"},
             {.name = "20", .x = "10", .radius = "24"},
@@ -161,7 +161,7 @@ TEST_F(EngineTest, BendRadiusFollowsTheTextTheUnitsAndThePipeSection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radius) + " " + (c.nominal ? c.nominal : "-"));
-        SetUp();
+        start_again();
         put_i16(model().global, gcr::kUnits, c.units);
         select_units(c.units, c.units);
         type_lines({{.letter = "F", .name = "10"}, {.name = "20", .x = "10", .radius = c.radius}});

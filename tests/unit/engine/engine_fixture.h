@@ -12,7 +12,6 @@
 #include "box_capture.h"
 #include "db_fixture.h"
 #include "values/bytes.h"
-#include "shell/program_state.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/model.h"

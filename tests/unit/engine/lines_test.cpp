@@ -29,7 +29,7 @@ TEST_F(EngineTest, OffsetsAddUpAndAbsoluteModeTakesTextsAsTheyAre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        SetUp();
+        start_again();
         set_coordinate_mode(c.mode);
         type_lines({
             {.letter = "F", .name = "10", .x = "1", .y = "2", .z = "3"},
@@ -155,7 +155,7 @@ TEST_F(EngineTest, RepeatedNameWarnsOnlyOnAContinuingLine) {
     };
     for (const Case c : {Case{nullptr, true}, Case{"F", false}}) {
         SCOPED_TRACE(c.warned);
-        SetUp();
+        start_again();
         type_lines({{.letter = "F", .name = "10"}, {.name = "20", .x = "10"}});
         type({.letter = c.letter, .name = "20"});
         EXPECT_EQ(boxes.texts(), c.warned ? std::vector<std::string>{msg_text(17100)}
@@ -226,7 +226,7 @@ TEST_F(EngineTest, SettlingRemovesALineThatHoldsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.removed);
-        SetUp();
+        start_again();
         type_lines({{.letter = "F", .name = "10"}, {.name = "20", .x = "1"}});
         set_current_line(4);  // line 3 stays empty
         redrawn.clear();

@@ -18,11 +18,6 @@ using test::Typed;
 
 class ReducerTest : public EngineTest {
 protected:
-    void TearDown() override {
-        lib_reset();
-        clear_program_directory();
-        EngineTest::TearDown();
-    }
 
     // A 6 x 4 reducer at the FROM point 10 of a run going 10 feet along X
     // to point 20 (or to a bend at 20 with a radius of 2 feet).
@@ -68,14 +63,13 @@ TEST_F(ReducerTest, WeightOfTheReducingPipe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        SetUp();
+        start_again();
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
         ASSERT_EQ(lib_open(), 1);
         const int reducer = build(c.code, c.bend_at_next);
         set_current_line(1);
         recompute_following(true);
         EXPECT_EQ(value(reducer), c.expected);
-        lib_reset();
     }
 }
 

@@ -36,7 +36,7 @@
 #include "core/pathname.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "tui/keys.h"
@@ -76,10 +76,11 @@ private:
 };
 
 class GraphicsTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
         dos_set_virtual_clock(true);
-        reset_program_state();
         program().number = kProgramNumber;
         std::memcpy(model().graphic, graphic_template(), kGraphicSettingsSize);
         msg_open(RAVO_DATA_DIR "/ravo.msg");
@@ -93,7 +94,6 @@ protected:
         boxes.reset();
         display_close();
         display_set_input_end_handler(nullptr);
-        reset_program_state();
         dos_set_virtual_clock(false);
     }
 

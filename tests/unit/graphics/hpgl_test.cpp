@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "graphics/hpgl.h"
 #include "core/debug.h"
@@ -38,17 +39,10 @@ const std::string kSetup =
     "PD;PA11000.000,7000.000;\n";
 
 class HpglTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
-    void SetUp() override {
-        msg_open(RAVO_DATA_DIR "/ravo.msg");
-        hpgl_reset();
-        reset_debug();
-    }
-    void TearDown() override {
-        hpgl_reset();
-        reset_debug();
-        msg_reset();
-    }
+    void SetUp() override { msg_open(RAVO_DATA_DIR "/ravo.msg"); }
     // Opens "plan.hp", sets it up, runs the body and returns what follows
     // the set-up.
     template <typename Body>
@@ -116,7 +110,7 @@ TEST_F(HpglTest, OperationsWriteTheirRecords) {
          "PU;PA-985.000,7121.600;DI1.000,0.000;SR0.833,2.000;\nLBsecond" + kEnd + "\n"},
     };
     for (const RecordCase& c : cases) {
-        hpgl_reset();
+        FreshContext each_case;
         EXPECT_EQ(plot_of(c.body), c.records) << c.what;
     }
 }
@@ -148,7 +142,7 @@ TEST_F(HpglTest, FlatExtentsStillGiveAFiniteScale) {
         {"a single point", {5, 5, 5, 5}, {5, 5, 5, 5}, "SC4999.500,4999.500,3333.000,3333.000;\n"},
     };
     for (const ExtentCase& c : cases) {
-        hpgl_reset();
+        FreshContext each_case;
         ASSERT_TRUE(hp_open("flat"));
         hp_set_extent(c.ext[0], c.ext[1], c.ext[2], c.ext[3]);
         hp_setup(c.window[0], c.window[1], c.window[2], c.window[3]);

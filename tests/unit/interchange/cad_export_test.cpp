@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "core/debug.h"
 #include "core/message.h"
@@ -244,18 +245,15 @@ void expect_script(const std::string& script, const std::vector<std::string>& ex
 }
 
 class CadExportTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
         setenv("RAVO_TIME", "2026-05-06 07:08:09.10", 1);
         dos_clock_init();
         dos_set_virtual_clock(true);
-        model_reset();
-        reset_debug();
-        outputs_reset();
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-        lib_reset();
         lib_open();
         program().number = kProgramNumber;
         std::ofstream("SMALL.tnf", std::ios::binary) << kModel;
@@ -274,14 +272,7 @@ protected:
     }
 
     void TearDown() override {
-        interchange_reset();
-        grafsub_reset();
-        outputs_reset();
-        lib_reset();
-        msg_reset();
         unsetenv("RAVO_TIME");
-        dos_set_virtual_clock(false);
-        dos_clock_init();
     }
 
     // The LAYER commands of the script: name and the On or Off line.

@@ -2,6 +2,7 @@
 // mapping, the block names and rotations, and the file it leaves. Expected
 // texts are worked out by hand from the sheet of 13.5 x 9 drawing units.
 
+#include "fresh_context.h"
 #include "interchange/cadscript.h"
 
 #include <gtest/gtest.h>
@@ -51,18 +52,10 @@ constexpr ViewBox kHalfWindow{-5, 2, 22, 20};
 ModelSpot spot(float x, float y) { return {{}, {x, y}}; }
 
 class CadScriptTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
-    void SetUp() override {
-        reset_debug();
-        outputs_reset();
-        msg_reset();
-        msg_open(RAVO_DATA_DIR "/ravo.msg");
-    }
-    void TearDown() override {
-        outputs_reset();
-        reset_debug();
-        msg_reset();
-    }
+    void SetUp() override { msg_open(RAVO_DATA_DIR "/ravo.msg"); }
 
     // What the operations write after the sheet commands of the window,
     // before the closing commands.

@@ -20,22 +20,25 @@ TEST(ConvertArguments, OptionsInputAndOutputs) {
     const struct {
         std::vector<std::string> words;
         int view, width, height;
+        bool names, dimensions;
         std::string input;
         size_t outputs;
     } cases[] = {
-        {{"a.tnf", "b.dbs"}, -1, 640, 480, "a.tnf", 1},
-        {{"--view", "x", "A.TNF", "b.svg", "c.png"}, 1, 640, 480, "A.TNF", 2},
-        {{"--view=ISO", "m.dbs", "n.json"}, 0, 640, 480, "m.dbs", 1},
-        {{"m.ekm", "--size", "1024x768", "n.png", "--view=z"}, 3, 1024, 768, "m.ekm", 1},
-        {{"--size=80X8192", "dir/m.dbs", "/tmp/n.svg"}, -1, 80, 8192, "dir/m.dbs", 1},
+        {{"a.tnf", "b.dbs"}, -1, 640, 480, false, false, "a.tnf", 1},
+        {{"--view", "x", "A.TNF", "b.svg", "c.png"}, 1, 640, 480, false, false, "A.TNF", 2},
+        {{"--view=ISO", "m.dbs", "--names", "n.json"}, 0, 640, 480, true, false, "m.dbs", 1},
+        {{"m.ekm", "--size", "1024x768", "n.png", "--view=z", "--dimensions"}, 3, 1024, 768, false, true, "m.ekm", 1},
+        {{"--size=80X8192", "dir/m.dbs", "/tmp/n.svg"}, -1, 80, 8192, false, false, "dir/m.dbs", 1},
     };
     for (const auto& c : cases) {
         std::string error;
         const auto request = parse_convert(c.words, error);
         ASSERT_TRUE(request) << error;
-        EXPECT_EQ(request->view, c.view);
-        EXPECT_EQ(request->width, c.width);
-        EXPECT_EQ(request->height, c.height);
+        EXPECT_EQ(request->options.view, c.view);
+        EXPECT_EQ(request->options.width, c.width);
+        EXPECT_EQ(request->options.height, c.height);
+        EXPECT_EQ(request->options.names, c.names);
+        EXPECT_EQ(request->options.dimensions, c.dimensions);
         EXPECT_EQ(request->input, c.input);
         EXPECT_EQ(request->outputs.size(), c.outputs);
     }
@@ -80,7 +83,10 @@ TEST(ConvertFormats, ByExtensionInAnyCase) {
         {"x.gltf", std::nullopt},           {"hp", std::nullopt},
         {"dir.svg/x", std::nullopt},        {".json", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_of(c.path), c.format) << c.path;
+    for (const auto& c : cases) {
+        const FormatRow* row = format_of(c.path);
+        EXPECT_EQ(row ? std::optional(row->format) : std::nullopt, c.format) << c.path;
+    }
 }
 
 class ConvertChecks : public ::testing::Test {

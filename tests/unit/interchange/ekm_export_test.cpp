@@ -27,18 +27,11 @@ class EkmExport : public test::EkmTest {
 protected:
     void SetUp() override {
         EkmTest::SetUp();
-        outputs_reset();
-        ekm_output_reset();
         GraphicSettings g = graphic_settings();
         // The front view: the screen shows X across and Y up.
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         for (int i = 0; i < 9; ++i) g.set_matrix(i, identity[i]);
         g.set_largest_y(200);
-    }
-    void TearDown() override {
-        ekm_output_reset();
-        outputs_reset();
-        EkmTest::TearDown();
     }
     // Opens the output for "PUMP" with a window 40 wide and 20 high: the
     // pixel size is 0.1.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fresh_context.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,22 +68,13 @@ class EkmTest : public InterchangeTest {
 protected:
     void SetUp() override {
         fix_clock();
-        model_reset();
-        reset_templates();
-        reset_debug();
-        settings_reset();
-        reset_units();
-        interchange_reset();
         set_listing_repaint({});
-        msg_reset();
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
         db_new("SMALL");
         boxes.clear();
     }
     void TearDown() override {
-        reset_debug();
-        msg_reset();
         release_clock();
     }
 

@@ -48,19 +48,10 @@ class EkmRoundTrip : public test::EkmTest {
 protected:
     void SetUp() override {
         EkmTest::SetUp();
-        graphics_reset();
-        ekm_output_reset();
-        lib_reset();
         lib_open();
         std::filesystem::copy_file(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf", "pump.tnf");
         tnf_import("pump");
         ASSERT_TRUE(boxes.empty());
-    }
-    void TearDown() override {
-        ekm_output_reset();
-        graphics_reset();
-        lib_reset();
-        EkmTest::TearDown();
     }
 };
 

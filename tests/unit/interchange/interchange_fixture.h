@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fresh_context.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 namespace ravo::test {
 
 class InterchangeTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     // Boxes of one kind, by text.
     std::vector<std::string> texts(BoxKind kind) const {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "values/bytes.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
 #include "db/libutil.h"
@@ -40,18 +40,14 @@ class TnfTest : public InterchangeTest {
 protected:
     void SetUp() override {
         fix_clock();
-        reset_program_state();
         set_listing_repaint({});
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-        lib_reset();
         lib_open();
         db_new("SMALL");
         boxes.clear();
     }
     void TearDown() override {
-        lib_reset();
-        msg_reset();
         release_clock();
     }
 

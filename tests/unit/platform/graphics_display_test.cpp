@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_context.h"
 #include "platform/braille.h"
 #include "platform/display_backend.h"
 #include "platform/kit.h"
@@ -102,9 +103,7 @@ SixelImage decode_sixel(const std::string& s) {
 }
 
 class GraphicsDisplayTest : public ::testing::Test {
-protected:
-    void SetUp() override { kit_reset(); }
-    void TearDown() override { kit_reset(); }
+    FreshContext fresh_context_;
 };
 
 uint8_t (*kit_palette_bytes())[3] {
@@ -148,7 +147,7 @@ TEST_F(GraphicsDisplayTest, SixelScaledKeepsThinLinesAndSize) {
     };
     for (Case c : {Case{320, 240}, Case{1000, 750}, Case{641, 481}}) {
         SCOPED_TRACE(c.width);
-        kit_reset();
+        FreshContext each_size;
         kit_pen_colour(12);
         kit_move_to(0, 100);
         kit_line_to(639, 100);  // one pixel high
@@ -407,7 +406,6 @@ TEST_F(GraphicsDisplayTest, HeadlessKeyWaitWritesPageAndMessageRows) {
     kit_move_to(8 * 4, 339);  // message row 1 on a 640 x 350 page
     kit_draw_string("Point 10");
     kit_select_display(kKitGraphicsPage);
-    video_reset();
     backend->key_wait(Frame{video_page(), 0, 0, true});
 
     test::PngRead png = test::png_read((folder / "screen.png").string());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "fresh_context.h"
 #include "platform/kit_font.h"
 #include "png_read.h"
 #include "work_folder.h"
@@ -36,9 +37,7 @@ PixelSet lit_pixels() {
 }
 
 class KitTest : public ::testing::Test {
-protected:
-    void SetUp() override { kit_reset(); }
-    void TearDown() override { kit_reset(); }
+    FreshContext fresh_context_;
 };
 
 // ---- devices ------------------------------------------------------------------
@@ -89,7 +88,7 @@ TEST_F(KitTest, AServedPageSizeStandsForEveryDevicesOwn) {
         EXPECT_EQ(kit_page().width * kit_page().height, (c.served_x + 1) * (c.served_y + 1));
     }
     kit_serve_page_size(320, 240);
-    kit_reset();
+    FreshContext another;  // the page size served belongs to its context
     EXPECT_EQ(kit_screen_limits().x, 639);
 }
 
@@ -124,7 +123,7 @@ TEST_F(KitTest, LinesInEveryOctantHitBothEndsAndStayConnected) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
-        kit_reset();
+        FreshContext fresh;
         kit_move_to(c.x0, c.y0);
         kit_line_to(c.x1, c.y1);
         EXPECT_EQ(kit_pen_position().x, c.x1);
@@ -151,7 +150,7 @@ TEST_F(KitTest, ClippedLineKeepsTheSamePixelsInside) {
     kit_move_to(3, 2);
     kit_line_to(600, 451);
     PixelSet full = lit_pixels();
-    kit_reset();
+    FreshContext fresh;
     KitRect clip = kit_rect(200, 100, 400, 300);
     kit_clip_rect(clip);
     kit_move_to(3, 2);
@@ -176,7 +175,7 @@ TEST_F(KitTest, CoordinatesBeyondSixteenBitsAreClippedNotWrapped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x1);
-        kit_reset();
+        FreshContext fresh;
         kit_move_to(c.x0, c.y0);
         kit_line_to(c.x1, c.y1);
         int from = c.row >= 0 ? 0 : c.x0;
@@ -268,7 +267,7 @@ TEST_F(KitTest, FrameOutlinesAndEraseFillsInsideTheClip) {
         {kKitXor, kit_rect(10, 20, 10, 20), 1},
     };
     for (const Case& c : cases) {
-        kit_reset();
+        FreshContext fresh;
         kit_transfer_mode(c.mode);
         kit_frame_rect(c.rect);
         PixelSet lit = lit_pixels();
@@ -276,7 +275,7 @@ TEST_F(KitTest, FrameOutlinesAndEraseFillsInsideTheClip) {
         EXPECT_TRUE(lit.count({c.rect.x1, c.rect.y1}) && lit.count({c.rect.x2, c.rect.y2}) &&
                     lit.count({c.rect.x1, c.rect.y2}) && lit.count({c.rect.x2, c.rect.y1}));
     }
-    kit_reset();
+    FreshContext fresh;
     kit_frame_rect(kit_rect(10, 20, 19, 29));
     EXPECT_EQ(kit_pixel(15, 25), 0);
 
@@ -394,7 +393,7 @@ TEST_F(KitTest, DrawingGoesUnderTheShownCursor) {
     };
     drawing();
     Pixels without_cursor = snapshot();
-    kit_reset();
+    FreshContext fresh;
     kit_cursor_move(320, 240);
     kit_cursor_show();
     drawing();

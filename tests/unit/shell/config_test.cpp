@@ -13,13 +13,13 @@
 
 #include "box_capture.h"
 #include "values/bytes.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "db/dbio.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "core/settings.h"
 #include "core/problems.h"
-#include "shell/switches.h"
+#include "tools/switches.h"
 #include "core/debug.h"
 #include "core/pathname.h"
 #include "tui/console.h"
@@ -46,15 +46,9 @@ std::vector<uint8_t> graphic_bytes() {
 // Every switch test starts from the defaults, in a folder of its own so the
 // files the switches open stay apart.
 class Switches : public ::testing::Test {
-protected:
-    void SetUp() override {
-        reset_program_state();
-    }
-    void TearDown() override {
-        key_reset();
-        reset_debug();
-    }
+    FreshContext fresh_context_;  // first: the other members live in it
 
+protected:
     test::BoxCapture boxes_;
     test::WorkFolder dir_{"ravo-config"};
 };
@@ -79,7 +73,7 @@ TEST_F(Switches, AdapterKeywordsChooseDeviceAndColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        settings_reset();
+        settings() = Settings{};
         EXPECT_EQ(apply_switch(c.word), 0);
         EXPECT_EQ(settings().adapter_device, c.device);
         EXPECT_EQ(settings().adapter_colours, c.colours);
@@ -152,7 +146,7 @@ TEST_F(Switches, StoredValuesTakeTheirArgument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        settings_reset();
+        settings() = Settings{};
         EXPECT_EQ(apply_switch(c.word), 0);
         EXPECT_TRUE(c.stored(settings()));
     }
@@ -232,7 +226,6 @@ TEST_F(Switches, NewModelDefaultsGoIntoTheGlobalTemplate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        reset_templates();
         uint8_t* t = global_template();
         std::memset(t + c.offset, 0xEE, c.bytes.size());
         EXPECT_EQ(apply_switch(c.word), 0);
@@ -444,7 +437,7 @@ TEST_F(Switches, ConfigFileFloodsGiveAFewBoxesAndOneCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings_reset();
+        settings() = Settings{};
         boxes_.clear();
         test::write_text("flexaris.cnf", c.text);
         read_config();
@@ -476,7 +469,7 @@ TEST_F(Switches, CompanyNameLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        settings_reset();
+        settings() = Settings{};
         boxes_.clear();
         test::write_text("flexaris.cnf", std::string(c.line) + "\n");
         read_config();
@@ -500,7 +493,6 @@ TEST_F(Switches, ConfigFileIsFoundInTheProgramDirectory) {
     test::write_text("flexaris.cnf", "-printer2\n");  // a copy in the current folder comes first
     read_config();
     EXPECT_EQ(settings().printer, 2);
-    clear_program_directory();
 }
 
 }  // namespace

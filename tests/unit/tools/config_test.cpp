@@ -173,7 +173,6 @@ TEST_F(ConfigTest, ColourChoicesColourTheirDrawingItems) {
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.target));
         std::memcpy(model().graphic, before_, kGraphicSettingsSize);
-        config_reset();
         key_push(c.target);
         for (int k : c.colour_keys) key_push(k);
         EXPECT_EQ(config_menu(pulldown('C', 'C')), 0);

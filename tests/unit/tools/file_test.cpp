@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/plot.h"
 #include "listing_fixture.h"
 
 namespace ravo::test {
@@ -130,11 +131,13 @@ TEST_F(FileMenuTest, RetrieveByATypedNameCutsItsExtension) {
 
 TEST_F(FileMenuTest, RetrieveReleasesTheGraphicsAndSelectsTheUnits) {
     write_model("si", 2, 3);
-    int released = 0;
-    set_graphics_release([&] { ++released; });
+    db_new("drawn");
+    add_point(kPointLine, 'F', "P");
+    ASSERT_EQ(build_tables(), 0);
+    ASSERT_TRUE(tables_built());
     push_keys({key::Enter});
     EXPECT_EQ(run(kRetrieveItem), 1);
-    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(tables_built());
     EXPECT_EQ(selected_units(0), 3);
     EXPECT_EQ(selected_units(1), 3);
 }

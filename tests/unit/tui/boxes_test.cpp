@@ -150,7 +150,7 @@ TEST_F(BoxesTest, StandardErrorLinesEscapeControlCharacters) {
         {"caf\x82 \xb3", "ravo: error: caf\xC3\xA9 \xE2\x94\x82"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(box_line(Box{BoxKind::Error, c.text, {}, 0}), c.line) << c.text;
+        EXPECT_EQ(box_line(Box{BoxKind::Error, c.text, {}, 0, {}}), c.line) << c.text;
 }
 
 TEST_F(BoxesTest, WaitIndicatorAndStatusLine) {

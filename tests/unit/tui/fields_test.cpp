@@ -40,7 +40,7 @@ TEST_F(FieldsTest, EditingKeysChangeTheValueInPlace) {
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
-        forms_reset();
+        start_again();
         kb.beeps = 0;
         if (c.form_mode) form_open(5, 5, 10, 40, "t");
         char value[16];
@@ -140,8 +140,7 @@ TEST_F(FieldsTest, ModelNameCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forms_reset();
-        boxes->clear();
+        start_again();
         kb.beeps = 0;
         char value[16];
         std::strcpy(value, c.name);

@@ -8,7 +8,7 @@
 #include "box_capture.h"
 #include "fake_display.h"
 #include "platform/display.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "core/debug.h"
@@ -40,16 +40,15 @@ std::string contents(FILE* f) {
 // A headless display whose script is the given text; the end of the script
 // throws InputEnded out of the key reader.
 class KeyReader : public ::testing::Test {
+    FreshContext fresh_context_;
+
 protected:
     void SetUp() override {
-        reset_program_state();
         display_set_input_end_handler([] { throw InputEnded{}; });
     }
     void TearDown() override {
         display_close();
         display_set_input_end_handler(nullptr);
-        key_reset();
-        reset_debug();
         if (script_) std::fclose(script_);
     }
     void script(const std::string& text) {
@@ -241,7 +240,6 @@ TEST_F(KeyReader, WorkIsShownAtTheRefreshRate) {
     };
     test::FakeInput input;
     test::open_fake_display(input);
-    console_reset();
     work_for_ms(60);
     const int opened = input.presents;
     status_line("Importing line %d", 1);
@@ -255,8 +253,6 @@ TEST_F(KeyReader, WorkIsShownAtTheRefreshRate) {
     work_for_ms(20);
     for (int line = 91; line <= 130; ++line) status_line("Importing line %d", line);
     EXPECT_EQ(input.presents, opened + 2) << "40 ms is past one refresh";
-    console_reset();
-    dos_clock_init();
 }
 
 TEST_F(KeyReader, TypedKeysAndTheMouse) {

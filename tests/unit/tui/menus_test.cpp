@@ -1,5 +1,6 @@
 // The main menu bar with its pulldowns and plain bar menus, driven by key
 // scripts and read back from the text page.
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "fake_display.h"
 #include "tui/mouse.h"
@@ -72,7 +73,8 @@ TEST_F(MenusTest, KeysThatEndTheMainMenu) {
         {{"331", "327", "13"}, 13, 'E', 'A'},  // Home goes to the first bar item
     };
     for (const Case& c : cases) {
-        menus_reset();
+        FreshContext each_case;  // the menus as at start
+        SetUp();
         script_keys(c.keys);
         MenuEntry* bar = main_menu_table();
         EXPECT_EQ(main_menu(bar), c.result) << c.keys.front();
@@ -201,22 +203,21 @@ class MenuClicks : public MenusTest {
 protected:
     void SetUp() override {
         MenusTest::SetUp();
-        mouse_reset();
         open_fake_display(input);
         mouse_start();
     }
     void TearDown() override {
         mouse_stop();
         display_close();
-        mouse_reset();
         MenusTest::TearDown();
     }
-    // No pointer report yet, nothing left to read.
-    void restart_mouse() {
+    // The menus and the mouse as at start: no pointer report yet, nothing
+    // left to read.
+    void restart() {
         mouse_stop();
-        mouse_reset();
+        display_close();
         input = FakeInput{};
-        mouse_start();
+        SetUp();
     }
     FakeInput input;
 };
@@ -239,8 +240,8 @@ TEST_F(MenuClicks, AClickChoosesTheItemUnderThePointer) {
         {"beside the items nothing is chosen", {{12, 60}, {3, 5}, {2, 6}, {7, 17}}, 27, 'E', 'A'},
     };
     for (const Case& c : cases) {
-        menus_reset();
-        restart_mouse();
+        FreshContext each_case;
+        restart();
         for (const Click& click : c.clicks) input.click(click.row, click.column);
         input.key(key::Escape);
         MenuEntry* bar = main_menu_table();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fresh_context.h"
 #include "box_capture.h"
 #include "fake_display.h"
 #include "platform/display.h"
@@ -10,16 +11,16 @@ namespace ravo {
 namespace {
 
 class Mouse : public ::testing::Test {
+    FreshContext fresh_context_;
+
 protected:
     void SetUp() override {
-        mouse_reset();
         test::open_fake_display(input);
         mouse_start();
     }
     void TearDown() override {
         mouse_stop();
         display_close();
-        mouse_reset();
     }
     // Puts the pointer somewhere (the first report only sets the origin).
     void pointer(int x, int y, int buttons = 0) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "shell/program_state.h"
+#include "fresh_context.h"
 #include "platform/video.h"
 #include "core/settings.h"
 #include "tui/console.h"
@@ -60,15 +60,15 @@ struct PageSnapshot {
 };
 
 class ScreenTest : public ::testing::Test {
+    FreshContext fresh_context_;  // first: the other members live in it
+
 protected:
     void SetUp() override {
-        reset_program_state();
         dos_set_virtual_clock(true);  // window effects take no real time
         msg_open(RAVO_DATA_DIR "/ravo.msg");
         vid_init(0);
     }
     void TearDown() override {
-        key_reset();
         reset_box_presenter();
         graphics_screen_off();
         dos_set_virtual_clock(false);

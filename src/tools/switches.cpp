@@ -1,4 +1,4 @@
-#include "shell/switches.h"
+#include "tools/switches.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,85 @@
+// The program's state as one object. Every module keeps what it changes as
+// it runs in one struct of its own; the struct lives in the thread's current
+// Context, made there the first time the module asks for it. A fresh Context
+// therefore holds every module at its start, so a test, a fuzz case or a
+// library call that makes one cannot meet what an earlier one left behind.
+// What is one per process by nature (the terminal, signal handlers, the
+// display backend) is not kept here.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace ravo {
+
+class Context {
+public:
+    Context();
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // The module state of type State, default-constructed on first use.
+    template <class State>
+    State& state() {
+        const size_t id = state_id<State>();
+        if (id < slots_.size() && slots_[id]) return static_cast<Holder<State>&>(*slots_[id]).value;
+        return make<State>(id);
+    }
+
+private:
+    struct Slot {
+        virtual ~Slot() = default;
+    };
+    template <class State>
+    struct Holder final : Slot {
+        State value{};
+    };
+
+    static size_t next_state_id();
+    template <class State>
+    static size_t state_id() {
+        static const size_t id = next_state_id();
+        return id;
+    }
+
+    // A state made while another is being made (its constructor asks for
+    // it) is made first and so ends last.
+    template <class State>
+    State& make(size_t id) {
+        auto holder = std::make_unique<Holder<State>>();
+        State& value = holder->value;
+        if (id >= slots_.size()) slots_.resize(id + 1);
+        slots_[id] = std::move(holder);
+        made_.push_back(id);
+        return value;
+    }
+
+    std::vector<std::unique_ptr<Slot>> slots_;  // by state id
+    std::vector<size_t> made_;                  // ids in the order made; ended in reverse
+};
+
+// The current context of this thread: the one a ContextScope made current,
+// else one of the thread's own, made on first use.
+Context& current_context();
+
+// The module state of type State in the current context.
+template <class State>
+State& context_state() {
+    return current_context().state<State>();
+}
+
+// Makes a context current on this thread while it stands.
+class ContextScope {
+public:
+    explicit ContextScope(Context& context);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    Context* previous_;
+};
+
+}  // namespace ravo
