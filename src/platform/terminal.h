@@ -1,6 +1,5 @@
 // xterm-compatible output and input: the text page as escape sequences that
-// rewrite only the cells that changed, and key and mouse sequences decoded
-// into PC key codes and pointer reports.
+// rewrite only the cells that changed; the input decoder is term_keys.
 #pragma once
 
 #include <array>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/term_keys.h"
 #include "platform/video.h"
 
 namespace ravo {
@@ -82,34 +82,6 @@ std::string term_grow_request(int columns, int rows);
 // its trailing blanks, on a cleared screen: what stays in view while a
 // child program runs on the ordinary screen.
 std::string term_plain_page(const uint8_t* page);
-
-// ---- input ------------------------------------------------------------------
-
-struct TermEvent {
-    enum class Kind { None, Key, Mouse, Break };
-    Kind kind = Kind::None;
-    int key = 0;
-    // Mouse: the SGR report's button code, press or release, 1-based cell.
-    int button = 0;
-    bool press = false;
-    int column = 0;
-    int row = 0;
-};
-
-// Decodes the first input event at the start of `bytes` and returns the
-// number of bytes it used (the event may be None for a sequence that means
-// nothing here). Returns 0 when the bytes are the start of a sequence that
-// needs more; once `complete` is set (no more bytes came within the escape
-// timeout) a lone ESC is the Escape key and a cut-off sequence is dropped.
-size_t term_decode(std::string_view bytes, bool complete, TermEvent& event);
-
-// The pointer as the terminal's mouse reports move it: fixed pointer units
-// per cell, y growing upward from the bottom row, button state left 4,
-// right 1, middle 2.
-constexpr int kPointerUnitsPerColumn = 10;
-constexpr int kPointerUnitsPerRow = 10;
-
-void term_pointer_apply(PointerState& pointer, const TermEvent& report);
 
 // Sequences around a session.
 extern const char* const kTermEnter;        // alternate screen, no autowrap, clear
