@@ -2,18 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <deque>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,146 +19,22 @@
 
 namespace ravo {
 
-const char* const kTermEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
-const char* const kTermLeave = "\x1b[?1003l\x1b[?1006l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
-const char* const kTermMouseOn = "\x1b[?1003h\x1b[?1006h";
-const char* const kTermMouseOff = "\x1b[?1003l\x1b[?1006l";
-
 namespace {
-
-// The state signal handlers reach: they restore the terminal on a signal
-// that ends the program and around a suspension, and note resizes and
-// resumptions for the program's own loop.
-struct TermSignals {
-    volatile sig_atomic_t taken = 0;    // raw mode and alternate screen on
-    volatile sig_atomic_t mouse = 0;    // mouse reports on
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t resumed = 0;
-    int fd = -1;                        // the terminal, read and written
-    struct termios saved {};
-    struct termios raw {};
-};
-TermSignals g_term;
 
 constexpr int kEscapeTimeoutMs = 100;
 constexpr int kCapsTimeoutMs = 300;  // a terminal that does not answer the query
 
-// Every signal whose default action ends the program (SIGINT is the
-// program's Ctrl-Break); the real-time signals are added at run time.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,
-                                  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM,   SIGSTKFLT,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
-
-void write_all(const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(g_term.fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-void write_text(const char* text) { write_all(text, std::strlen(text)); }
-
-// A signal that interrupts the change (the shell's SIGCONT after a SIGTTOU
-// stop) does not leave the terminal in the old modes.
-void set_modes(const struct termios& modes) {
-    while (::tcsetattr(g_term.fd, TCSANOW, &modes) != 0 && errno == EINTR) {
-    }
-}
-
-// Both are safe to call from a signal handler.
-void give_terminal() {
-    if (!g_term.taken) return;
-    write_text(kTermLeave);
-    set_modes(g_term.saved);
-    g_term.taken = 0;
-}
-void take_terminal() {
-    if (g_term.taken) return;
-    set_modes(g_term.raw);
-    write_text(kTermEnter);
-    if (g_term.mouse) write_text(kTermMouseOn);
-    g_term.taken = 1;
-}
-
-void on_ending(int sig) {
-    // Restoring the modes from the background must not stop a program
-    // that is on its way out.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-    give_terminal();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-// Gives the terminal back and stops; once continued, the program's loop
-// takes it again, and only while it is in the foreground.
-void on_stop(int) {
-    int saved_errno = errno;
-    give_terminal();
-    ::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);  // stops here until continued
-    struct sigaction sa {};
-    sa.sa_handler = on_stop;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGTSTP, &sa, nullptr);
-    g_term.resumed = 1;
-    errno = saved_errno;
-}
-
-void on_continue(int) { g_term.resumed = 1; }
-void on_resize(int) { g_term.resized = 1; }
-
-void install(int sig, void (*handler)(int)) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(sig, &sa, nullptr);
-}
-
-// The signals that end the program and are not ignored (an ignored one
-// stays ignored: its failures are the program's to report).
-std::vector<int> ending_signals_to_catch() {
-    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-    std::erase_if(signals, [](int sig) {
-        struct sigaction now {};
-        return ::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL;
-    });
-    return signals;
-}
-
 class TerminalBackend final : public DisplayBackend {
 public:
-    TerminalBackend(int fd, bool own_fd) : own_fd_(own_fd) {
-        g_term.fd = fd;
-        ::tcgetattr(fd, &g_term.saved);
-        g_term.raw = g_term.saved;
-        // Raw input, but Ctrl-C and Ctrl-Z still raise their signals.
-        g_term.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-        g_term.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-        g_term.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-        g_term.raw.c_cflag |= CS8;
-        g_term.raw.c_cc[VMIN] = 1;
-        g_term.raw.c_cc[VTIME] = 0;
-        caught_ = ending_signals_to_catch();
-        for (int sig : caught_) install(sig, on_ending);
-        install(SIGTSTP, on_stop);
-        install(SIGCONT, on_continue);
-        install(SIGWINCH, on_resize);
-        take_terminal();
+    TerminalBackend(int fd, bool own_fd) : fd_(fd), own_fd_(own_fd) {
+        term_open(fd);
+        caught_ = term_catch_signals();
+        term_take();
         measure();
         // Asked before the capabilities, so the new size is likely there
         // by the time their answer is.
         const std::string grow = term_grow_request(cols_, rows_);
-        write_all(grow.data(), grow.size());
+        term_write(grow.data(), grow.size());
         caps_ = term_caps_query(fd, fd, kCapsTimeoutMs, input_);
         measure();
     }
@@ -172,7 +43,7 @@ public:
     void present(const Frame& frame) override {
         last_ = frame;
         notice_signals();
-        if (!g_term.taken || !frame.text) return;
+        if (!term_taken() || !frame.text) return;
         if (too_small()) {
             show_too_small();
             return;
@@ -185,7 +56,7 @@ public:
         } else {
             text_frame(frame, out);
         }
-        if (!out.empty()) write_all(out.data(), out.size());
+        if (!out.empty()) term_write(out.data(), out.size());
     }
 
     void key_wait(const Frame& frame) override { present(frame); }
@@ -223,52 +94,44 @@ public:
 
     PointerState pointer() override { return pointer_; }
 
-    void beep() override { write_text("\a"); }
+    void beep() override { term_write_text("\a"); }
 
     bool pointer_start() override {
-        g_term.mouse = 1;
-        if (g_term.taken) write_text(kTermMouseOn);
+        term_mouse_reports(true);
         return true;
     }
     void pointer_stop() override {
-        g_term.mouse = 0;
-        if (g_term.taken) write_text(kTermMouseOff);
+        term_mouse_reports(false);
     }
 
     // The child starts on the ordinary screen, cleared, under the page's text.
     void release(const Frame& frame) override {
         wanted_ = false;
-        if (!g_term.taken) return;
-        give_terminal();
+        if (!term_taken()) return;
+        term_give();
         if (frame.text) {
             const std::string text = term_plain_page(frame.text);
-            write_all(text.data(), text.size());
+            term_write(text.data(), text.size());
         }
     }
     void retake() override {
         wanted_ = true;
-        take_terminal();
+        term_take();
         repaint();
     }
 
     void close() override {
         if (closed_) return;
         closed_ = true;
-        give_terminal();
-        for (int sig : caught_) {
-            struct sigaction now {};
-            if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == on_ending) ::signal(sig, SIG_DFL);
-        }
-        ::signal(SIGTSTP, SIG_DFL);
-        ::signal(SIGCONT, SIG_DFL);
-        ::signal(SIGWINCH, SIG_DFL);
-        if (own_fd_) ::close(g_term.fd);
+        term_give();
+        term_release_signals(caught_);
+        if (own_fd_) ::close(fd_);
     }
 
 private:
     void measure() {
         struct winsize ws {};
-        if (::ioctl(g_term.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
             rows_ = ws.ws_row;
             cols_ = ws.ws_col;
             if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {  // follows resizes, unlike the start-up reply
@@ -314,7 +177,7 @@ private:
                       "\x1b[0m\x1b[2J\x1b[H\x1b[?25lravo needs a terminal of at least %d x %d.\r\n"
                       "This one is %d x %d: please enlarge it.",
                       kScreenCols, kScreenRows - 1, cols_, rows_);
-        write_text(text);
+        term_write_text(text);
         small_shown_ = true;
         shown_.valid = false;
     }
@@ -333,21 +196,17 @@ private:
     // and the shell reports the job stopped; its fg continues it in the
     // foreground, where the change is made, so the screen is taken only there.
     void reclaim() {
-        if (g_term.taken)
-            set_modes(g_term.raw);
+        if (term_taken())
+            term_set_raw_modes();
         else
-            take_terminal();
+            term_take();
         measure();
         repaint();
     }
 
     void notice_signals() {
-        if (g_term.resumed) {
-            g_term.resumed = 0;
-            if (wanted_) reclaim();
-        }
-        if (g_term.resized) {
-            g_term.resized = 0;
+        if (term_was_resumed() && wanted_) reclaim();
+        if (term_was_resized()) {
             measure();
             repaint();
         }
@@ -355,11 +214,11 @@ private:
 
     // Reads what input is there within wait_ms; false when none came.
     bool fill(int wait_ms) {
-        struct pollfd p {g_term.fd, POLLIN, 0};
+        struct pollfd p {fd_, POLLIN, 0};
         int r = ::poll(&p, 1, wait_ms);
         if (r <= 0) return false;
         char buf[512];
-        ssize_t n = ::read(g_term.fd, buf, sizeof buf);
+        ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n == 0) ended_ = true;
         if (n <= 0) return false;
         if (input_.empty()) escape_since_ = std::chrono::steady_clock::now();
@@ -430,6 +289,7 @@ private:
     int rows_ = kScreenRows;
     int cols_ = kScreenCols;
     int fold_ = -1;  // the page row left out of the last text frame
+    int fd_;         // the terminal, read and written
     bool own_fd_ = false;
     bool wanted_ = true;  // false while a child program has the terminal
     bool small_shown_ = false;

@@ -2,20 +2,11 @@
 // and the graphics page and sending keys and mouse reports. Its backend is
 // made by make_terminal_backend (display_backend.h); this header gathers
 // the parts it is built from for code that uses them together: the output
-// of the text page, the fold of a terminal one row short and the input
-// decoder, and the sequences around a session.
+// of the text page, the fold of a terminal one row short, the input decoder
+// and the process's hold on the terminal.
 #pragma once
 
 #include "platform/term_fold.h"
 #include "platform/term_keys.h"
 #include "platform/term_output.h"
-
-namespace ravo {
-
-// Sequences around a session.
-extern const char* const kTermEnter;        // alternate screen, no autowrap, clear
-extern const char* const kTermLeave;        // everything back as it was
-extern const char* const kTermMouseOn;      // SGR reports with motion
-extern const char* const kTermMouseOff;
-
-}  // namespace ravo
+#include "platform/term_signals.h"
