@@ -64,16 +64,14 @@ bool density_of(const Material& material, double& density) {
         density = chtore(material.value(0).c_str(), error) / unit_factor(kDensity);
         return true;
     }
-    auto* record =
-        static_cast<uint8_t*>(traced_calloc(1, kLibMaterialLength, "wh_check", __LINE__));
+    const TracedArray<uint8_t> record = traced_calloc<uint8_t>(kLibMaterialLength, call_site("wh_check"));
     if (!record) {
         internal_error("wh_check", kErrWorkArea);
         return false;
     }
     density = 0.0;
-    if (lib_getr(kLibMaterialType, code.c_str(), record))
-        density = chtore(get_text(record, kLibMaterialDensity, kLibTextWidth).c_str(), error);
-    traced_free(record, "wh_check", __LINE__);
+    if (lib_getr(kLibMaterialType, code.c_str(), record.get()))
+        density = chtore(get_text(record.get(), kLibMaterialDensity, kLibTextWidth).c_str(), error);
     return true;
 }
 

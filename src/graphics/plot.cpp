@@ -47,9 +47,9 @@ constexpr int kSymbolKinds[] = {kAnchorRow,   kSupportRow, kSifRow,     kWeightR
                                  kSpectrumRow};
 
 struct PlotState {
-    PointEntry* points = nullptr;
+    TracedArray<PointEntry> points;
     int point_count = 0;
-    OrientationSlot* slots = nullptr;
+    TracedArray<OrientationSlot> slots;
     int slot_count = 0;
     int symbol_slots = 0;  // slots 1 … symbol_slots belong to attached rows
     int slots_used = 0;
@@ -121,10 +121,8 @@ int symbol_rows() {
 }
 
 void release_tables() {
-    traced_free(st().points, "plot", __LINE__);
-    traced_free(st().slots, "plot", __LINE__);
-    st().points = nullptr;
-    st().slots = nullptr;
+    st().points.reset();
+    st().slots.reset();
     st().point_count = st().slot_count = st().symbol_slots = st().slots_used = 0;
     st().built_for = -1;
     st().runs.clear();
@@ -206,7 +204,7 @@ std::vector<int> same_name_lines(int line) {
 }
 
 void fill_dimension_slot(Walk& w, int f, int before) {
-    OrientationSlot* slots = st().slots;
+    OrientationSlot* slots = st().slots.get();
     if (w.pass == 0) {
         slots[dimension_slot(f)] = {w.direction, distance(line_point(f), w.corner)};
         return;
@@ -508,8 +506,8 @@ int build_tables() {
     const int lines = line_count();
     const int symbols = symbol_rows();
     const int slot_count = symbols + 1 + (dimensions_kept() ? lines + 1 : 0);
-    st().slots = static_cast<OrientationSlot*>(traced_calloc(static_cast<size_t>(slot_count), sizeof(OrientationSlot), "plot", __LINE__));
-    st().points = static_cast<PointEntry*>(traced_calloc(static_cast<size_t>(lines + 1), sizeof(PointEntry), "plot", __LINE__));
+    st().slots = traced_calloc<OrientationSlot>(static_cast<size_t>(slot_count));
+    st().points = traced_calloc<PointEntry>(static_cast<size_t>(lines + 1));
     if (!st().slots || !st().points) {
         release_tables();
         note_box("%s %d", msg_text(kMsgNoTableMemory), slot_count);
@@ -535,8 +533,8 @@ int build_tables() {
 void free_drawing_tables() { release_tables(); }
 bool tables_built() { return st().points != nullptr; }
 int tables_change_count() { return st().built_for; }
-std::span<PointEntry> point_table() { return {st().points, static_cast<size_t>(st().point_count)}; }
-std::span<OrientationSlot> orientation_table() { return {st().slots, static_cast<size_t>(st().slot_count)}; }
+std::span<PointEntry> point_table() { return {st().points.get(), static_cast<size_t>(st().point_count)}; }
+std::span<OrientationSlot> orientation_table() { return {st().slots.get(), static_cast<size_t>(st().slot_count)}; }
 bool names_with_full_stop() { return st().full_stop; }
 const std::vector<std::vector<int>>& pipe_runs() { return st().runs; }
 ViewBox plot_extent() { return st().extent; }

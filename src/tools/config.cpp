@@ -170,8 +170,12 @@ void copy_size(uint8_t* block, int from, int to) {
     std::memcpy(block + size_offset(to), block + size_offset(from), kSizeTextWidth);
 }
 
+// The sizes are edited in a copy of the settings, which becomes the model's
+// when the form is accepted.
 void size_screen() {
-    uint8_t* copy = static_cast<uint8_t*>(traced_malloc(kGraphicSettingsSize, "config", 355));
+    const TracedArray<uint8_t> settings_copy =
+        traced_malloc<uint8_t>(kGraphicSettingsSize, {"config", 355}, {"config", 353});
+    uint8_t* copy = settings_copy.get();
     if (!copy) {
         internal_error("config", 355);
         return;
@@ -202,7 +206,6 @@ void size_screen() {
         count_change();
     }
     form_close(handle);
-    traced_free(copy, "config", 353);
 }
 
 // ---- Color ------------------------------------------------------------------------
