@@ -143,8 +143,6 @@ private:
 
 // ---- the model ----------------------------------------------------------------------------
 
-uint8_t* row_at(int n) { return n > 0 && n <= rows_allocated() ? db_ptr(n) : nullptr; }
-
 // The rows of a kind list, each once, however the links are damaged.
 std::vector<int> list_rows(int head) {
     std::vector<int> rows;
@@ -152,7 +150,7 @@ std::vector<int> list_rows(int head) {
     for (int n = get_i16(model().global, head); n > 0 && n <= rows_allocated() && !seen[n];) {
         seen[n] = true;
         rows.push_back(n);
-        const uint8_t* p = row_at(n);
+        const uint8_t* p = db_row(n);
         if (!p) break;
         n = ListedRow(const_cast<uint8_t*>(p)).next();
     }
@@ -160,7 +158,7 @@ std::vector<int> list_rows(int head) {
 }
 
 std::string property_name(int n) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     return p ? PropertyRow(p).name() : std::string();
 }
 
@@ -172,7 +170,7 @@ void values(JsonWriter& w, std::string_view name, int count, const std::function
 
 // The texts of a table or detail sub-row; null when the row is missing.
 void sub_row(JsonWriter& w, int n, int count) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p) {
         w.null();
         return;
@@ -233,7 +231,7 @@ std::string_view row_kind_name(int kind) {
 }
 
 void line_entry(JsonWriter& w, int line) {
-    uint8_t* p = row_at(line_row(line));
+    uint8_t* p = db_row(line_row(line));
     w.begin_object();
     w.key("number");
     w.integer(line);
@@ -291,7 +289,7 @@ void line_entry(JsonWriter& w, int line) {
 
 void node(JsonWriter& w, std::string_view name, int n) {
     w.key(name);
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p || p[0] != kBendNodeRow) {
         w.null();
         return;
@@ -309,7 +307,7 @@ void bend_entry(JsonWriter& w, int line, const BendPointLineRow& bend) {
     w.field(bend.point_name());
     w.key("computed");
     w.boolean((bend.flags() & kLineBendComputed) != 0);
-    uint8_t* r = row_at(bend.radius_row());
+    uint8_t* r = db_row(bend.radius_row());
     const bool has_radius = r && r[0] == kBendRadiusRow;
     w.key("radius_text");
     if (has_radius)
@@ -350,7 +348,7 @@ void lines_runs_bends(JsonWriter& w) {
     w.key("bends");
     w.begin_array();
     for (int line = 1; line <= count; ++line) {
-        uint8_t* p = row_at(line_row(line));
+        uint8_t* p = db_row(line_row(line));
         if (p && p[0] == kBendPointLine && is_point_line(line)) bend_entry(w, line, BendPointLineRow(p));
     }
     w.end_array();
@@ -362,7 +360,7 @@ void pipe_sections(JsonWriter& w) {
     w.key("pipe_sections");
     w.begin_array();
     for (int n : list_rows(gcr::kPipeSectionHead)) {
-        const PipeSection p(row_at(n));
+        const PipeSection p(db_row(n));
         w.begin_object();
         w.key("name");
         w.field(p.name());
@@ -386,7 +384,7 @@ void materials(JsonWriter& w) {
     w.key("materials");
     w.begin_array();
     for (int n : list_rows(gcr::kMaterialHead)) {
-        const Material m(row_at(n));
+        const Material m(db_row(n));
         w.begin_object();
         w.key("name");
         w.field(m.name());
@@ -410,7 +408,7 @@ void load_sets(JsonWriter& w) {
     w.key("load_sets");
     w.begin_array();
     for (int n : list_rows(gcr::kLoadSetHead)) {
-        const LoadSet l(row_at(n));
+        const LoadSet l(db_row(n));
         w.begin_object();
         w.key("name");
         w.field(l.name());
@@ -547,7 +545,7 @@ void kind_fields(JsonWriter& w, uint8_t* p) {
 }
 
 void element_entry(JsonWriter& w, int n, int line, bool on_bend) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p || element_kind(p[0]).empty()) return;
     const AttachedRow row(p);
     w.begin_object();
@@ -558,7 +556,7 @@ void element_entry(JsonWriter& w, int n, int line, bool on_bend) {
     w.key("line");
     w.integer(line);
     w.key("point");
-    w.field(LineRow(row_at(line_row(line))).point_name());
+    w.field(LineRow(db_row(line_row(line))).point_name());
     w.key("position");
     if (on_bend) {
         const int code = position_field(row.bend_position().c_str());
@@ -574,7 +572,7 @@ void elements(JsonWriter& w) {
     w.key("elements");
     w.begin_array();
     for (int line = 1; line <= line_count(); ++line) {
-        uint8_t* p = row_at(line_row(line));
+        uint8_t* p = db_row(line_row(line));
         if (!p || (p[0] != kPointLine && p[0] != kBendPointLine)) continue;
         const LineRow row(p);
         for (int slot = 0; slot < 3; ++slot)

@@ -76,9 +76,10 @@ void put_field(int row, Field field, std::string_view text) { put(row, kFieldCol
 // A NUL letter writes nothing.
 std::string_view one_char(const char& c) { return std::string_view(&c, c ? 1 : 0); }
 
-// The name of a pipe section, material or load set row.
+// The name of the pipe section, material or load set row a line names; blank
+// for a number that names no row.
 std::string property_name(int row) {
-    uint8_t* bytes = db_ptr(row);
+    uint8_t* bytes = db_row(row);
     return bytes ? PropertyRow(bytes).name() : std::string();
 }
 
@@ -138,7 +139,7 @@ void paint_point(int screen_row, uint8_t* bytes) {
     put_field(screen_row, kName, line.point_name());
     for (int axis = 0; axis < 3; ++axis) put_field(screen_row, Field(kX + axis), line.offset_text(axis));
     if (line.kind() == kBendPointLine) {
-        if (uint8_t* radius = db_ptr(BendPointLineRow(bytes).radius_row()))
+        if (uint8_t* radius = db_row(BendPointLineRow(bytes).radius_row()))
             put_field(screen_row, kRadius, BendRadius(radius).radius_text());
     }
     if (coordinates_shown()) {
