@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 
@@ -40,12 +41,6 @@ BoxState& state() {
     return s;
 }
 
-std::string format_message(const char* format, va_list args) {
-    char buffer[512];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    return buffer;
-}
-
 void show(Box box) {
     // A headless run has no screen to look at: its boxes go to standard
     // error as well, unless an observer takes them.
@@ -61,7 +56,7 @@ void show(Box box) {
 #define RAVO_BOX(kind)                                          \
     va_list args;                                               \
     va_start(args, format);                                     \
-    std::string text = format_message(format, args);            \
+    std::string text = vformat_text(format, args);              \
     va_end(args);                                               \
     show(Box{kind, std::move(text), {}, 0})
 
@@ -72,9 +67,7 @@ void note_box(const char* format, ...) { RAVO_BOX(BoxKind::Note); }
 #undef RAVO_BOX
 
 void internal_error(const char* module, int number) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "Code %s-%d, please notify us", module, number);
-    show(Box{BoxKind::Internal, buffer, module, number});
+    show(Box{BoxKind::Internal, format_text("Code %s-%d, please notify us", module, number), module, number});
 }
 
 void set_box_presenter(BoxPresenter presenter) { state().presenter = std::move(presenter); }
