@@ -1,9 +1,11 @@
 #include "graphics/hpgl.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/report.h"
@@ -16,6 +18,16 @@ constexpr char kLabelEnd = 3;  // ends every label text (DT)
 constexpr int kPens = 6;
 
 HpglState g_hp;
+
+// Writes a line of the plot; its numbers in the C locale.
+void plot_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void plot_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string line = vformat_text(format, args);
+    va_end(args);
+    std::fwrite(line.data(), 1, line.size(), g_hp.plot.file());
+}
 
 // A label's text as the plotter may take it: the label terminator and the
 // other control characters would end the label early or upset the plotter,
@@ -36,7 +48,7 @@ vec2 reading_direction(vec2 d) {
     return {0.0f, std::fabs(d.y)};
 }
 
-void pen_up_to(HpPoint p) { std::fprintf(g_hp.plot.file(), "PU;PA%.3f,%.3f;\n", p.x, p.y); }
+void pen_up_to(HpPoint p) { plot_line("PU;PA%.3f,%.3f;\n", p.x, p.y); }
 
 // The line from S to E drawn twice more, o to either side, for a thick pen.
 void thicken(HpPoint s, HpPoint e) {
@@ -46,10 +58,10 @@ void thicken(HpPoint s, HpPoint e) {
     const double o = g_hp.offset;
     const double e1x = e.x + o * nx, e1y = e.y + o * ny;
     const double s1x = s.x + o * nx, s1y = s.y + o * ny;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
+    plot_line("PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
     const double e2x = e1x - 2 * o * nx, e2y = e1y - 2 * o * ny;
     const double s2x = s1x - 2 * o * nx, s2y = s1y - 2 * o * ny;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
+    plot_line("PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
     pen_up_to(e);
 }
 
@@ -130,7 +142,7 @@ bool hp_open_file(const std::string& file) {
     output_add(&g_output);
     g_hp.line_width = 1;
     g_hp.pen_x = g_hp.pen_y = 0;
-    std::fprintf(g_hp.plot.file(), "IN;VS10;DT%c;SP1;\n", kLabelEnd);
+    plot_line("IN;VS10;DT%c;SP1;\n", kLabelEnd);
     return true;
 }
 
@@ -158,9 +170,8 @@ HpPoint hp_plotter_point(double x, double y) {
 void hp_setup(double a, double b, double c, double d) {
     if (!g_hp.active) return;
     if (debug_on("hpplot")) {
-        std::fprintf(g_hp.plot.file(), "HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", g_hp.xlo, g_hp.ylo, g_hp.xhi,
-                     g_hp.yhi);
-        std::fprintf(g_hp.plot.file(), "HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
+        plot_line("HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", g_hp.xlo, g_hp.ylo, g_hp.xhi, g_hp.yhi);
+        plot_line("HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
     }
     // An extent without width (height), a single point or a straight run
     // seen end on, borrows the window's, centred on the extent.
@@ -180,8 +191,7 @@ void hp_setup(double a, double b, double c, double d) {
     g_hp.lower = hp_plotter_point(a, b);
     g_hp.upper = hp_plotter_point(c, d);
     g_hp.top = g_hp.upper.y + (g_hp.upper.y - g_hp.lower.y) * 0.08;
-    std::fprintf(g_hp.plot.file(), "SC%.3f,%.3f,%.3f,%.3f;\n", g_hp.lower.x, g_hp.upper.x, g_hp.lower.y,
-                 g_hp.top);
+    plot_line("SC%.3f,%.3f,%.3f,%.3f;\n", g_hp.lower.x, g_hp.upper.x, g_hp.lower.y, g_hp.top);
     g_hp.width = g_hp.upper.x - g_hp.lower.x;
     g_hp.offset = g_hp.width * 0.0008;
     g_hp.label_unit = g_hp.width * 0.0001;
@@ -194,7 +204,7 @@ void hp_setup(double a, double b, double c, double d) {
 
 void hp_select_pen(int colour) {
     if (!g_hp.active) return;
-    std::fprintf(g_hp.plot.file(), "PU;SP%d;\n", colour % kPens);
+    plot_line("PU;SP%d;\n", colour % kPens);
 }
 
 void hp_set_line_width(int n) {
@@ -217,7 +227,7 @@ void hp_line(double x, double y) {
     const HpPoint e = hp_plotter_point(x, y);
     g_hp.pen_x = x;
     g_hp.pen_y = y;
-    std::fprintf(g_hp.plot.file(), "PD;PA%.3f,%.3f;\n", e.x, e.y);
+    plot_line("PD;PA%.3f,%.3f;\n", e.x, e.y);
     if (g_hp.line_width > 1) thicken(s, e);
 }
 
@@ -226,7 +236,7 @@ void hp_relative_line(double dx, double dy) { hp_line(g_hp.pen_x + dx, g_hp.pen_
 void hp_circle(double x, double y, double size) {
     if (!g_hp.active) return;
     hp_move(x, y);
-    std::fprintf(g_hp.plot.file(), "CI%.3f,30;\n", g_hp.offset * size * 2.5);
+    plot_line("CI%.3f,30;\n", g_hp.offset * size * 2.5);
 }
 
 void hp_label(double x, double y, vec2 dir, std::string_view text, double size) {
@@ -237,8 +247,8 @@ void hp_label(double x, double y, vec2 dir, std::string_view text, double size) 
     // as it stands, as the plots have always had it.
     const double step = g_hp.label_unit * 0.2 * size;
     hp_move(x + d.x * step, y + d.y * step);
-    std::fprintf(g_hp.plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5,
-                 plotter_text(text).c_str(), kLabelEnd);
+    plot_line("DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5, plotter_text(text).c_str(),
+              kLabelEnd);
 }
 
 void hp_dimension_text(double x, double y, vec2 dir, std::string_view text, double size) {
@@ -246,29 +256,27 @@ void hp_dimension_text(double x, double y, vec2 dir, std::string_view text, doub
     hp_move(x, y);
     const vec2 d = reading_direction(dir);
     g_hp.centring = -static_cast<double>(text.size()) * 0.5 + 0.167;
-    std::fprintf(g_hp.plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75,
-                 size * 1.5, g_hp.centring, plotter_text(text).c_str(), kLabelEnd);
+    plot_line("DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5, g_hp.centring,
+              plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_dimension_next_line(std::string_view text) {
     if (!g_hp.active) return;
-    std::fprintf(g_hp.plot.file(), "CP;CP%.3f,0.000;LB%s%c\n", g_hp.centring, plotter_text(text).c_str(),
-                 kLabelEnd);
+    plot_line("CP;CP%.3f,0.000;LB%s%c\n", g_hp.centring, plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_axis_letter(double x, double y, std::string_view text) {
     if (!g_hp.active) return;
     hp_move(x, y);
-    std::fprintf(g_hp.plot.file(), "DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(),
-                 kLabelEnd);
+    plot_line("DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_title(int row, int column, std::string_view text) {
     if (!g_hp.active) return;
     const double y = g_hp.top - (g_hp.top - g_hp.lower.y) * 0.04 * (row - 0.5);
     const double x = g_hp.lower.x + g_hp.width * 0.0125 * (column + 0.1);
-    std::fprintf(g_hp.plot.file(), "PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
-    std::fprintf(g_hp.plot.file(), "LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
+    plot_line("PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
+    plot_line("LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
 }
 
 }  // namespace ravo

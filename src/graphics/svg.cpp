@@ -13,6 +13,7 @@
 #include "graphics/view.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
@@ -111,9 +112,7 @@ private:
 };
 
 std::string number(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
-    std::string s = buffer;
+    std::string s = format_text("%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;

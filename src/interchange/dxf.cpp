@@ -20,6 +20,7 @@
 #include "interchange/whole_file.h"
 #include "values/bytes.h"
 #include "values/dvec3.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 
@@ -110,7 +111,7 @@ Blocks read_library(const std::string& path) {
             line = {};
             continue;
         }
-        const double number = std::strtod(value.c_str(), nullptr);
+        const double number = c_strtod(value.c_str(), nullptr);
         if (entity == "BLOCK" && code == 2) {
             block = value;
             blocks[block];
@@ -141,9 +142,7 @@ public:
         text_ += "\r\n";
     }
     void number(int code, double value) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.6f", value);
-        group(code, text);
+        group(code, format_text("%.6f", value));
     }
     void integer(int code, long value) { group(code, std::to_string(value)); }
     void point(int code, V p) {

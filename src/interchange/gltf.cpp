@@ -18,6 +18,7 @@
 #include "interchange/whole_file.h"
 #include "values/bytes.h"
 #include "values/dvec3.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 
@@ -202,9 +203,7 @@ struct Node {
 };
 
 std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", std::isfinite(v) ? v : 0.0);
-    return text;
+    return format_text("%.9g", std::isfinite(v) ? v : 0.0);
 }
 
 std::string quoted(std::string_view text) {
@@ -338,8 +337,7 @@ private:
         const double tube = metres(b.diameter) / 2 / radius;
         const double sweep_key = std::round(sweep * 180 / kPi * 2) / 2;   // half degrees
         const double tube_key = std::round(tube * 1000) / 1000;
-        char key[64];
-        std::snprintf(key, sizeof key, "torus %.1f %.3f", sweep_key, tube_key);
+        const std::string key = format_text("torus %.1f %.3f", sweep_key, tube_key);
         const int m = mesh(key, kPipeLook, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
         nodes_.push_back({"bend " + b.name, b.name, m, c, rotation(x, y, z), {radius, radius, radius}});
     }
@@ -384,9 +382,8 @@ private:
             case kReducerRow: {
                 const double far = metres(e.far_diameter);
                 const double top = std::round(far / d * 100) / 100;
-                char key[32];
-                std::snprintf(key, sizeof key, "frustum %.2f", top);
-                revolved(name, e.host, mesh(key, look, make_frustum, top, 0), o, span, 0.52 * d);
+                const int m = mesh(format_text("frustum %.2f", top), look, make_frustum, top, 0);
+                revolved(name, e.host, m, o, span, 0.52 * d);
                 break;
             }
             case kBellowRow:

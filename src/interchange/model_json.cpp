@@ -17,6 +17,7 @@
 #include "interchange/tnf.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -62,12 +63,12 @@ public:
             null();
             return;
         }
-        char buffer[32];
+        std::string text;
         for (int digits = 6; digits <= 9; ++digits) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
-            if (std::strtof(buffer, nullptr) == v) break;
+            text = format_text("%.*g", digits, static_cast<double>(v));
+            if (c_strtof(text.c_str(), nullptr) == v) break;
         }
-        scalar(buffer);
+        scalar(text);
     }
     void boolean(bool v) { scalar(v ? "true" : "false"); }
     void null() { scalar("null"); }

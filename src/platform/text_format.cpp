@@ -1,8 +1,31 @@
 #include "platform/text_format.h"
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ravo {
+namespace {
+
+locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
+// The C locale for the calling thread while it lives; the thread's own
+// locale afterwards.
+class InCLocale {
+public:
+    InCLocale() : previous_(uselocale(c_locale())) {}
+    ~InCLocale() { uselocale(previous_); }
+    InCLocale(const InCLocale&) = delete;
+    InCLocale& operator=(const InCLocale&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+}  // namespace
 
 std::string format_text(const char* format, ...) {
     va_list args;
@@ -15,6 +38,7 @@ std::string format_text(const char* format, ...) {
 // Most texts fit the buffer on the stack; a longer one is formatted a second
 // time into a string of its length.
 std::string vformat_text(const char* format, va_list args) {
+    const InCLocale c;
     va_list again;
     va_copy(again, args);
     char buffer[256];
@@ -29,5 +53,8 @@ std::string vformat_text(const char* format, va_list args) {
     va_end(again);
     return text;
 }
+
+double c_strtod(const char* text, char** end) { return strtod_l(text, end, c_locale()); }
+float c_strtof(const char* text, char** end) { return strtof_l(text, end, c_locale()); }
 
 }  // namespace ravo

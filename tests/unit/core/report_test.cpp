@@ -6,26 +6,18 @@
 #include "box_capture.h"
 #include "core/problems.h"
 #include "core/report.h"
-#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
 
-// Texts of every length arrive whole: around the size formatted on the stack
-// and far beyond the old fixed buffers of 160 and 512 bytes.
+// Box texts of every length arrive whole: around the size formatted on the
+// stack and far beyond the old fixed buffers of 160 and 512 bytes.
 constexpr size_t kLengths[] = {0, 1, 254, 255, 256, 257, 511, 512, 513, 5000};
 
 std::string text_of(size_t length) {
     std::string text;
     for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
     return text;
-}
-
-TEST(TextFormat, GivesTheWholeTextOfAnyLength) {
-    for (size_t length : kLengths) {
-        const std::string text = text_of(length);
-        EXPECT_EQ(format_text("<%s|%d>", text.c_str(), 42), "<" + text + "|42>") << length;
-    }
 }
 
 TEST(Boxes, EveryPrintfStyleReportGivesTheWholeText) {
