@@ -588,7 +588,7 @@ void elements(JsonWriter& w) {
 
 std::string json_string(std::string_view cp437) {
     std::string out = "\"";
-    for (const char ch : cp437) {
+    for (const char ch : utf8_from_cp437(cp437)) {
         const auto code = static_cast<uint8_t>(ch);
         if (code == '"' || code == '\\') {
             out += '\\';
@@ -597,8 +597,6 @@ std::string json_string(std::string_view cp437) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
             out += escaped;
-        } else if (code >= 0x80) {
-            append_utf8(out, cp437_to_unicode(code));
         } else {
             out += ch;
         }

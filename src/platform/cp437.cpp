@@ -299,6 +299,19 @@ void append_utf8(std::string& out, char32_t c) {
 
 void append_cp437(std::string& out, uint8_t code) { append_utf8(out, kCp437[code]); }
 
+std::string utf8_from_cp437(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char ch : cp437) {
+        const auto code = static_cast<uint8_t>(ch);
+        if (code < 0x80)
+            out += ch;
+        else
+            append_utf8(out, kCp437[code]);
+    }
+    return out;
+}
+
 namespace {
 
 // The character of the UTF-8 sequence at `at` and its length; length 0 when

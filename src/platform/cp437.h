@@ -16,6 +16,11 @@ int cp437_from_unicode(char32_t character);
 
 void append_utf8(std::string& out, char32_t character);
 
+// A code page 437 text as UTF-8 for the files other programs read: ASCII as
+// it is, control characters included (each format escapes those in its own
+// way), and every byte above it as the character the code page shows.
+std::string utf8_from_cp437(std::string_view cp437);
+
 // A line of a text file as code page 437 bytes: each valid UTF-8 sequence of
 // two to four bytes becomes the character of the code page, or "?" when it
 // has none; every other byte is taken as a code page byte already (files
