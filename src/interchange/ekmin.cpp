@@ -22,6 +22,7 @@
 #include "graphics/plot.h"
 #include "interchange/interchange.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "values/bytes.h"
@@ -186,11 +187,12 @@ bool arc_entity(const EkmArc& arc, PipeEntity& e) {
 void trace_arc(const EkmArc& a) {
     FILE* t = trace_stream();
     if (!t || !debug_on("ekmread")) return;
-    std::fprintf(t,
-                 "pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f\n",
-                 a.centre.x, a.centre.y, a.centre.z, a.first_axis.x, a.first_axis.y, a.first_axis.z,
-                 a.second_axis.x, a.second_axis.y, a.second_axis.z, a.radius_field, a.start_angle,
-                 a.start_angle + a.swept_angle);
+    std::fputs(format_text("pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f\n",
+                           a.centre.x, a.centre.y, a.centre.z, a.first_axis.x, a.first_axis.y, a.first_axis.z,
+                           a.second_axis.x, a.second_axis.y, a.second_axis.z, a.radius_field, a.start_angle,
+                           a.start_angle + a.swept_angle)
+                   .c_str(),
+               t);
 }
 
 void trace_tables(const Tables& t) {
@@ -198,17 +200,20 @@ void trace_tables(const Tables& t) {
     if (!out || !debug_on("ekmread")) return;
     for (int i = 0; i < t.pipe_count; ++i) {
         const PipeEntity& e = t.pipes[i];
-        std::fprintf(out,
-                     "%3d type=%d pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f\n",
-                     i + 1, e.type, e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z, e.corner.x,
-                     e.corner.y, e.corner.z, e.radius);
+        std::fputs(format_text("%3d type=%d pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f\n",
+                               i + 1, e.type, e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z,
+                               e.corner.x, e.corner.y, e.corner.z, e.radius)
+                       .c_str(),
+                   out);
     }
     for (int i = 0; i < t.text_count; ++i) {
         const uint8_t* r = t.text_records[i].get();
         const auto text = ekm_text(EkmRecord(r, ekm_record_length(r)));
-        std::fprintf(out, "%3d type=%d pts=%8.3f %8.3f %8.3f   %d  >%s<\n", i + 1, kEkmText,
-                     text->insertion.x, text->insertion.y, text->insertion.z,
-                     static_cast<int>(text->text.size()), text->text.c_str());
+        std::fputs(format_text("%3d type=%d pts=%8.3f %8.3f %8.3f   %d  >%s<\n", i + 1, kEkmText,
+                               text->insertion.x, text->insertion.y, text->insertion.z,
+                               static_cast<int>(text->text.size()), text->text.c_str())
+                       .c_str(),
+                   out);
     }
 }
 

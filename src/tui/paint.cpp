@@ -1,7 +1,6 @@
 #include "tui/paint.h"
 #include "platform/context.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/video.h"
+#include "platform/text_format.h"
 #include "core/settings.h"
 #include "tui/console.h"
 #include "core/message.h"
@@ -91,10 +91,9 @@ void paint_comment(int screen_row, uint8_t* bytes) {
 }
 
 void paint_coordinates(int screen_row, const LineRow& line) {
-    char text[3 * 48];
-    std::snprintf(text, sizeof text, "%10.3f\xB3%10.3f\xB3%10.3f", static_cast<double>(line.coord(0)),
-                  static_cast<double>(line.coord(1)), static_cast<double>(line.coord(2)));
-    put_field(screen_row, kPipe, text);
+    put_field(screen_row, kPipe,
+              format_text("%10.3f\xB3%10.3f\xB3%10.3f", static_cast<double>(line.coord(0)),
+                          static_cast<double>(line.coord(1)), static_cast<double>(line.coord(2))));
 }
 
 void paint_properties(int screen_row, const LineRow& line) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "interchange/convert.h"
+#include "interchange/json_writer.h"
 #include "interchange/model_json.h"
 #include "interchange/tnfin.h"
+#include "platform/cp437.h"
 #include "tnf_fixture.h"
 #include "work_folder.h"
 
@@ -133,7 +135,7 @@ TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {
         {std::string("\x1B[2J\x7F", 5), "\"\\u001b[2J\\u007f\""},
         {"\x9C\xF8" "C", "\"\xC2\xA3\xC2\xB0" "C\""},  // pound sign, degree
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(c.cp437), c.json) << c.cp437;
+    for (const auto& c : cases) EXPECT_EQ(json_string(utf8_from_cp437(c.cp437)), c.json) << c.cp437;
 }
 
 class ModelDocument : public test::TnfTest {
