@@ -106,6 +106,34 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
                 0.1 * (10 - 0.75), 1e-4);
 }
 
+// A bend's nodes lie on its circle as closely as the model's reals can hold
+// them: a node off it by a ten-thousandth of the radius keeps the bend, one
+// off by a hundredth makes it a damaged bend, left out.
+TEST_F(Model3d, ABendsNodesMustLieOnItsCircle) {
+    const struct {
+        bool far_node;
+        double off;  // outward, in parts of the radius
+        bool kept;
+    } cases[] = {
+        {false, 0, true},     {false, 1e-4, true},  {true, -1e-4, true},
+        {false, 1e-2, false}, {true, 1e-2, false},  {true, -1e-2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.far_node ? "far" : "near") << " node off by " << c.off);
+        import(kBent);
+        const BendPointLineRow b(line_bytes(line_named("B")));
+        const BendRadius circle(db_ptr(b.radius_row()));
+        BendNode n(db_ptr(c.far_node ? b.far_node() : b.near_node()));
+        for (int axis = 0; axis < 3; ++axis) {
+            const double centre = circle.centre(axis);
+            n.set_coord(axis, static_cast<float>(centre + (n.coord(axis) - centre) * (1 + c.off)));
+        }
+        const Scene scene = build_scene();
+        EXPECT_EQ(scene.bends.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(scene.skipped.size(), c.kept ? 0u : 1u);
+    }
+}
+
 TEST_F(Model3d, ASectionWithoutItsDiameterTakesTheLibrarys) {
     import(kBent);
     PipeSection(db_ptr(row(line_named("A")).pipe_section())).set_outside_diameter("");
