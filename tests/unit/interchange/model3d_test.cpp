@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <set>
 
+#include "db/graphic_template.h"
+#include "graphics/view.h"
 #include "interchange/dxf.h"
 #include "interchange/gltf.h"
 #include "interchange/scene.h"
@@ -224,6 +227,41 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
     // B at x 0, y 2 m, z 1 m: 1 m up and 2 m towards the viewer's back.
     EXPECT_NE(read_text("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
               std::string::npos);
+}
+
+// A material is coloured as its drawing item on the screen, in the linear
+// colour factors of glTF: sRGB 0x55 is 0.0908 linear, 0xAA 0.4020.
+TEST_F(Model3d, MaterialColoursAreTheScreenColoursMadeLinear) {
+    const struct {
+        int colour;
+        double r, g, b;
+    } cases[] = {
+        {7, 0.40198, 0.40198, 0.40198},  // light grey, AA AA AA
+        {8, 0.09084, 0.09084, 0.09084},  // dark grey, 55 55 55
+        {6, 0.40198, 0.09084, 0},        // brown, AA 55 00
+        {9, 0.09084, 0.09084, 1},        // light blue, 55 55 FF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        import(kBent);
+        graphic_settings().set_item_colour(kItemPipes, c.colour);
+        ASSERT_TRUE(gltf_write("colour.glb"));
+        const std::string text = read_text("colour.glb");
+        const std::string pipe = "{\"name\":\"PIPE\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
+        const size_t at = text.find(pipe);
+        ASSERT_NE(at, std::string::npos);
+        const char* factors = text.c_str() + at + pipe.size();
+        double rgb[3];
+        for (double& channel : rgb) {
+            char* end = nullptr;
+            channel = std::strtod(factors, &end);
+            ASSERT_EQ(*end, ',');
+            factors = end + 1;
+        }
+        EXPECT_NEAR(rgb[0], c.r, 1e-4);
+        EXPECT_NEAR(rgb[1], c.g, 1e-4);
+        EXPECT_NEAR(rgb[2], c.b, 1e-4);
+    }
 }
 
 TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {
