@@ -182,12 +182,12 @@ void write_plot(const std::string& path) {
 }
 
 void write_output(const std::string& path, FileFormat format, const ConvertRequest& request) {
-    select_page(format, request);
-    free_drawing_tables();
-    // The view is the drawings' and the drawn exports'; the others hold the
-    // model as it was read.
+    // The page and the view are the drawings' and the drawn exports'; the
+    // others hold the model as it was read, its adapter fields too.
     const bool drawn = format == FileFormat::CadScript || format == FileFormat::Sketchmod ||
                        format == FileFormat::Plot || format == FileFormat::Picture || format == FileFormat::Drawing;
+    if (drawn) select_page(format, request);
+    free_drawing_tables();
     if (request.view >= 0 && drawn) choose_preset(request.view);
     switch (format) {
     case FileFormat::Database:
