@@ -181,7 +181,16 @@ void write_plot(const std::string& path) {
     leave_graphics();
 }
 
-void write_output(const std::string& path, FileFormat format, const ConvertRequest& request) {
+}  // namespace
+
+std::optional<FileFormat> format_of(std::string_view path) {
+    const std::string name = lower(std::filesystem::path(path).filename().string());
+    for (const FormatRow& row : kFormats)
+        if (name.size() > row.extension.size() && name.ends_with(row.extension)) return row.format;
+    return std::nullopt;
+}
+
+void write_converted(const std::string& path, FileFormat format, const ConvertRequest& request) {
     // The page and the view are the drawings' and the drawn exports'; the
     // others hold the model as it was read, its adapter fields too.
     const bool drawn = format == FileFormat::CadScript || format == FileFormat::Sketchmod ||
@@ -205,15 +214,6 @@ void write_output(const std::string& path, FileFormat format, const ConvertReque
     case FileFormat::Gltf: export_to('L', path); break;
     }
     free_drawing_tables();
-}
-
-}  // namespace
-
-std::optional<FileFormat> format_of(std::string_view path) {
-    const std::string name = lower(std::filesystem::path(path).filename().string());
-    for (const FormatRow& row : kFormats)
-        if (name.size() > row.extension.size() && name.ends_with(row.extension)) return row.format;
-    return std::nullopt;
 }
 
 std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, std::string& error) {
@@ -303,7 +303,7 @@ int run_conversion(const ConvertRequest& request) {
         as_read.put_back();
         convert_subject(out);
         const int boxes = convert_box_count();
-        write_output(out, *format_of(out), request);
+        write_converted(out, *format_of(out), request);
         if (convert_box_count() != boxes) status = 1;
     }
     as_read.put_back();

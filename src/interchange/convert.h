@@ -51,6 +51,12 @@ void set_database_opener(DatabaseOpener opener);
 // (message file, configuration, component library) are in place.
 int run_conversion(const ConvertRequest& request);
 
+// Makes one output of the model in memory by its format's menu command:
+// File > Save, an Export command, the graphic command's drawing, plot or
+// picture, or the JSON document; `request` gives the view and the page.
+// The model is left as that command leaves it.
+void write_converted(const std::string& path, FileFormat format, const ConvertRequest& request);
+
 // The presenter of a conversion's boxes: "ravo: FILE: text" on standard
 // error for the file being worked on. Counts every box but the warnings,
 // which only inform (a model near its size limit, two points at one place):
