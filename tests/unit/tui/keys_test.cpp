@@ -7,6 +7,7 @@
 
 #include "box_capture.h"
 #include "fake_display.h"
+#include "scratch.h"
 #include "platform/display.h"
 #include "shell/program_state.h"
 #include "platform/dos.h"
@@ -208,7 +209,8 @@ TEST_F(KeyReader, SlowdownWaitsAroundReplayLines) {
 }
 
 TEST_F(KeyReader, ScreenDumpAtEachKeyWait) {
-    const std::string prefix = testing::TempDir() + "ravo_screen_test";
+    const test::ScratchDir scratch;
+    const std::string prefix = (scratch / "screen").string();
     setenv("RAVO_SCREEN", prefix.c_str(), 1);
     script("5\n");
     unsetenv("RAVO_SCREEN");
