@@ -15,7 +15,7 @@ source "$src/tests/support/headless_cases.sh"
 sample_dbs=$(dirname "$ravo")/examples/pump.dbs
 sample_tnf=$src/examples/pump.tnf
 clock='2026-05-06 07:08:09.10'
-# Debian's Python, where the packages of .ci/setup put jsonschema.
+# Debian's Python, where the packages of .ci/setup put jsonschema and Pillow.
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
 outputs="dbs tnf scr ekm hp png svg json dxf glb"
