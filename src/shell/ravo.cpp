@@ -79,11 +79,19 @@ std::string trimmed(std::string_view text) {
 
 constexpr const char* kUsageLines =
     "usage: ravo [--help] [--version] [model] [-switch ...]\n"
-    "       ravo --convert [--view iso|x|y|z] [--size WIDTHxHEIGHT] INPUT OUTPUT...\n";
+    "       ravo --convert [OPTION...] INPUT OUTPUT...\n";
 
 // After a usage error: the command's forms and where the rest is told, so
 // the error itself stays in sight.
 void print_usage_hint() { std::fprintf(stderr, "%s'ravo --help' tells more.\n", kUsageLines); }
+
+// The format table, one line a format.
+void print_formats(FILE* out) {
+    std::fputs("Files of --convert (r read as INPUT too, d drawn, p paged):\n", out);
+    for (const FormatInfo& f : formats())
+        std::fprintf(out, "  %-5s %c%c%c  %s\n", f.extension.c_str(), f.readable ? 'r' : '-', f.drawn ? 'd' : '-',
+                     f.paged ? 'p' : '-', f.description.c_str());
+}
 
 void print_usage(FILE* out) {
     std::fputs(kUsageLines, out);
@@ -95,13 +103,17 @@ void print_usage(FILE* out) {
                  "            holds a further \"/\": then it is the path of a model)\n"
                  "  -h, --help     this text\n"
                  "  --version      the product and its version\n"
-                 "  --convert      without a screen, reads INPUT (.dbs, .tnf or .ekm) and writes\n"
-                 "                 each OUTPUT by its extension: .dbs, .tnf, .scr, .ekm, .hp, .png,\n"
-                 "                 .svg, .json, .dxf, .glb; messages go to standard error; status\n"
+                 "  --convert      without a screen, reads INPUT and writes each OUTPUT by its\n"
+                 "                 extension (below); messages go to standard error; status\n"
                  "                 0 all written, 1 the input or an output failed, 2 usage\n"
-                 "  --view         the picture, drawing, plot, .scr and .ekm in that preset view\n"
-                 "  --size         the page of the .png and .svg (default 640x480)\n"
-                 "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
+                 "  OPTION of --convert:\n"
+                 "    --view iso|x|y|z       the drawn outputs (d) in that preset view\n"
+                 "    --size WIDTHxHEIGHT    the page of the paged outputs (p), default 640x480\n"
+                 "    --names                show the point names in the drawn outputs\n"
+                 "    --dimensions           show the dimensions in the drawn outputs\n"
+                 "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n");
+    print_formats(out);
+    std::fprintf(out,
                  "\n"
                  "The screen needs a terminal of at least 80 columns and 25 rows (80 x 24\n"
                  "works with one row folded away).\n"
@@ -116,7 +128,7 @@ void print_usage(FILE* out) {
 
 void print_problems(const std::vector<Problem>& problems) {
     for (const Problem& p : problems)
-        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(p.file).c_str(), terminal_safe(p.text).c_str());
+        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(p.file).c_str(), controls_escaped(p.text).c_str());
 }
 
 View view_of(int preset) {
