@@ -1,6 +1,8 @@
 """The Python module as a script uses it: read, write, convert, errors, threads."""
+import ctypes
 import os
 import pathlib
+import signal
 import threading
 
 import pytest
@@ -133,6 +135,23 @@ def test_threads_give_the_files_of_one_after_the_other(tmp_path):
     assert len(names) == 8 * 5
     for name in names:
         assert (tmp_path / "threads" / name).read_bytes() == (tmp_path / "sequential" / name).read_bytes(), name
+
+
+def c_signal_handlers():
+    """The C library's handler of each signal a program might catch."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    handlers = {}
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGXFSZ, signal.SIGPIPE, signal.SIGWINCH):
+        action = ctypes.create_string_buffer(256)  # a struct sigaction, its handler first
+        assert libc.sigaction(int(sig), None, action) == 0
+        handlers[sig] = action.raw[:8]
+    return handlers
+
+
+def test_installs_no_signal_handler(tmp_path):
+    before = c_signal_handlers()
+    ravo.convert(SAMPLE, [tmp_path / "s.dbs", tmp_path / "s.png", tmp_path / "s.hp"])
+    assert c_signal_handlers() == before
 
 
 def test_module_documents_itself():
