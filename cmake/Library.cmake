@@ -1,7 +1,12 @@
 # The library: the floors up to api/ in one shared object, libravo.so,
 # exporting only the interface of include/ravo/ravo.h, and the CMake package
 # that finds it (find_package(ravo), target ravo::ravo).
-set(RAVO_VERSION 0.1.0)
+# The version is the header's, so the two cannot disagree.
+foreach(part MAJOR MINOR PATCH)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/include/ravo/ravo.h line REGEX "^#define RAVO_VERSION_${part} ")
+  string(REGEX REPLACE "^#define RAVO_VERSION_${part} +([0-9]+).*" "\\1" RAVO_VERSION_${part} "${line}")
+endforeach()
+set(RAVO_VERSION ${RAVO_VERSION_MAJOR}.${RAVO_VERSION_MINOR}.${RAVO_VERSION_PATCH})
 set(RAVO_LIBRARY_FLOORS platform values core db engine tui graphics interchange tools api)
 
 add_library(ravo_library SHARED)
@@ -17,7 +22,7 @@ set(RAVO_EXPORTS ${CMAKE_SOURCE_DIR}/cmake/ravo.map)
 target_link_options(ravo_library PRIVATE -Wl,--no-undefined -Wl,--version-script=${RAVO_EXPORTS})
 set_target_properties(ravo_library PROPERTIES
   OUTPUT_NAME ravo EXPORT_NAME ravo
-  VERSION ${RAVO_VERSION} SOVERSION 0
+  VERSION ${RAVO_VERSION} SOVERSION ${RAVO_VERSION_MAJOR}
   LINK_DEPENDS ${RAVO_EXPORTS})
 add_library(ravo::ravo ALIAS ravo_library)
 

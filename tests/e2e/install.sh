@@ -13,11 +13,12 @@ cur=install
 cmake --install "$(dirname "$ravo")" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$work/install.log")"
 for f in lib/ravo/ravo lib/ravo/ravo.msg lib/ravo/flexaris.lib lib/ravo/flexaris.cnf \
-    lib/ravo/flexaris.hlp lib/ravo/flexaris.ndx share/man/man1/ravo.1; do
+    lib/ravo/flexaris.hlp lib/ravo/flexaris.ndx share/man/man1/ravo.1.gz \
+    share/doc/ravo/copyright share/doc/ravo/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "$f not installed"
 done
 [ -x "$prefix/bin/ravo" ] || fail "bin/ravo is not a command"
-grep -q "RAVO_LPT1" "$prefix/share/man/man1/ravo.1" || fail "the manual page lacks the environment"
+zgrep -q "RAVO_LPT1" "$prefix/share/man/man1/ravo.1.gz" || fail "the manual page lacks the environment"
 
 # The installed command, run in an empty folder, finds its product files
 # (a missing message file or library would end it with an error).
