@@ -141,7 +141,7 @@ PYBIND11_MODULE(ravo, m) {
                 const ravo::Options options = options_of(view, size, names, dimensions);
                 return unlocked([&] { return texts_of(ravo::write(model, path, options)); });
             },
-            py::arg("path"), py::kw_only(), py::arg("view") = py::none(), py::arg("size") = py::none(),
+            py::arg("path"), py::arg("view") = py::none(), py::arg("size") = py::none(),
             py::arg("names") = false, py::arg("dimensions") = false,
             "Writes the model to path, the format by its extension, and returns the warnings.\n\n"
             "view: None (the model's own), 'iso', 'x', 'y' or 'z' for the drawn outputs;\n"
@@ -164,7 +164,7 @@ PYBIND11_MODULE(ravo, m) {
             const ravo::Options options = options_of(view, size, names, dimensions);
             return unlocked([&] { return convert(input, outputs, options); });
         },
-        py::arg("input"), py::arg("outputs"), py::kw_only(), py::arg("view") = py::none(),
+        py::arg("input"), py::arg("outputs"), py::arg("view") = py::none(),
         py::arg("size") = py::none(), py::arg("names") = false, py::arg("dimensions") = false,
         "Does what `ravo --convert` does: reads input, tries every output, and then\n"
         "raises ravo.Error naming each output that failed. Returns the warnings as\n"
