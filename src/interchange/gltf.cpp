@@ -245,10 +245,7 @@ double linear(int channel) {
 
 class GltfWriter {
 public:
-    explicit GltfWriter(const Scene& scene) : scene_(scene) {
-        fallback_ = scene.largest_diameter > 0 ? scene.largest_diameter / 4
-                                               : std::max(extent_of(scene) / 200, 1.0e-3);
-    }
+    explicit GltfWriter(const Scene& scene) : scene_(scene), fallback_(scene.default_diameter) {}
 
     std::string write() {
         for (const ScenePipe& p : scene_.pipes) pipe(p);
@@ -258,10 +255,6 @@ public:
     }
 
 private:
-    static double extent_of(const Scene& s) {
-        return std::max({s.high.x - s.low.x, s.high.y - s.low.y, s.high.z - s.low.z, 0.0f}) * 1.0;
-    }
-
     // Model coordinates to metres with y up; a z-up model turns about x.
     V to_gltf(const vec3& p) const {
         const double m = scene_.metres_per_unit;

@@ -56,6 +56,9 @@ struct Scene {
     std::vector<SceneBend> bends;
     std::vector<SceneElement> elements;
     double largest_diameter = 0;  // of all pipes and bends
+    // The diameter a pipe without one is drawn with: a quarter of the
+    // largest, else a two-hundredth of the extent.
+    double default_diameter = 1.0e-3;
     vec3 low, high;               // extent of the points and bend nodes
     // What was left out, one phrase per fault with its count.
     std::vector<std::string> skipped;
