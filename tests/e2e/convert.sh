@@ -129,15 +129,21 @@ import json, sys
 import jsonschema
 schema, doc = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:3])
 jsonschema.Draft202012Validator(schema).validate(doc)
+assert doc["format"] == "ravo-model" and doc["version"] == 2
 if sys.argv[3] != "ekm":  # a Sketchmod file carries the drawing only
     assert doc["titles"][0] == "Pump P-101 discharge to cooler E-201", doc["titles"][0]
-    assert doc["units"]["system"] == "English" and doc["piping_code"]["name"] == "B31.3"
+    assert doc["unit_system"] == "English" and doc["piping_code"] == "B31.3"
+    assert doc["units"]["length"] == "feet" and doc["units"]["section_length"] == "inch"
+    oneway = [e for e in doc["elements"] if e["kind"] == "support" and e["type"] == "ONEWAY"]
+    assert [(e["point"], e["position"], e["direction"]) for e in oneway] == [("200", "Far", "+Y")], oneway
+    assert {s["name"]: s["outside_diameter"] for s in doc["pipe_sections"]} == {"P6": 6.625, "P4": 4.5}
 points = [l for l in doc["lines"] if l["kind"] in ("point", "bend")]
-assert all(len(l["coordinates"]) == 3 for l in points)
+assert all(set(l["coordinates"]) == {"x", "y", "z"} for l in points)
 assert sum(len(r) for r in doc["runs"]) == len([l for l in points if not l["commented_out"]])
 assert doc["bends"] and all(b["centre"] is not None for b in doc["bends"] if b["computed"])
-rows = {e["row"] for e in doc["elements"]}
-assert rows == {r for l in points for r in l["elements"]}
+# Every element is hung on a point line by its number and that line's point.
+lines = {l["number"]: l for l in points}
+assert all(lines[e["line"]]["point"] == e["point"] for e in doc["elements"])
 EOF
 done
 
