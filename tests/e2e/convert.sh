@@ -178,6 +178,25 @@ convert view --view x pump.dbs x.hp
 same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
 convert view --view iso pump.dbs iso.png
 cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
+# --names and --dimensions: every text of the drawing and of the plot lies
+# inside its frame, in every view, for the sample and for a run along the
+# edges of its drawing whose dimensions the screen's fit leaves outside.
+mkdir -p "$work/texts"
+cp "$sample_dbs" "$work/texts/pump.dbs"
+printf '%s\n' "UNIT      English" "FROM      1  0  0  0" "TO        2  *  100" "TO        3  3" \
+    "TO        4  *  *  -3" "TO        5  40" "TO        6  100" >"$work/texts/edge.tnf"
+for view in iso x y z; do
+    convert texts --view $view --names --dimensions pump.dbs pump_$view.svg pump_$view.hp
+    expect_status 0
+    convert texts --view $view --names --dimensions edge.tnf edge_$view.svg edge_$view.hp
+    expect_status 0
+    for file in pump_$view.svg pump_$view.hp edge_$view.svg edge_$view.hp; do
+        "$py" "$src/tests/support/texts_inside.py" "$work/texts/$file" >"$work/texts/inside.out" ||
+            fail "$file: $(cat "$work/texts/inside.out")"
+    done
+done
+grep -q 'LB40' "$work/texts/edge_x.hp" || fail "the plot has no dimension texts"
+
 # The view is the drawings' only: the model's files written after a drawing
 # in another view hold the model as it was read.
 for case in own_view other_view; do
