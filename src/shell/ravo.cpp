@@ -101,6 +101,7 @@ void print_usage(FILE* out) {
                  "                 0 all written, 1 the input or an output failed, 2 usage\n"
                  "  --view         the picture, drawing, plot, .scr and .ekm in that preset view\n"
                  "  --size         the page of the .png and .svg (default 640x480)\n"
+                 "  --names, --dimensions  the point names, the dimensions in the drawn outputs\n"
                  "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
                  "\n"
                  "The screen needs a terminal of at least 80 columns and 25 rows (80 x 24\n"
