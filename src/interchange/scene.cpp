@@ -302,7 +302,22 @@ private:
         const int next = next_connected(line);
         e.far_diameter = next != 0 && runs_[next].valid ? runs_[next].diameter : e.diameter;
         if (e.in_line && runs_[line].bend) onto_bend_node(line, AttachedRow(element), e);
+        if (e.kind == kForcesRow) e.load = force_direction(Forces(element));
         scene_.elements.push_back(e);
+    }
+
+    // The direction of a force's first three values, 0 when they give none.
+    static vec3 force_direction(const Forces& f) {
+        double c[3];
+        for (int i = 0; i < 3; ++i) {
+            uint16_t error = 0;
+            c[i] = chtore(f.value(i).c_str(), error);
+            if (error != 0 || !std::isfinite(c[i])) return {};
+        }
+        vec3 d{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+        if (vlen3(d) < kZeroLength) return {};
+        vnorm3(d);
+        return d;
     }
 
     // The pipe does not pass through a bend's corner: an in-line component

@@ -45,6 +45,7 @@ struct SceneElement {
     bool in_line = false;
     double diameter = 0;       // of the pipe at its point
     double far_diameter = 0;   // of the pipe at the end of its span
+    vec3 load;                 // a force's direction (its first three values); 0 for none
 };
 
 struct Scene {

@@ -252,10 +252,12 @@ def check_glb(model_path, glb_path, largest_od):
     model_low = [min(p[k] for p in places) for k in range(3)]
     model_high = [max(p[k] for p in places) for k in range(3)]
     tolerance = 1e-4
+    # A support's rod or a load's arrow reaches three diameters off its pipe.
+    around = 3 * largest_od
     for k in range(3):
-        if low[k] < model_low[k] - largest_od - tolerance or high[k] > model_high[k] + largest_od + tolerance:
+        if low[k] < model_low[k] - around - tolerance or high[k] > model_high[k] + around + tolerance:
             fail("axis %d: solids span %.4f to %.4f, the model %.4f to %.4f with %.4f around it"
-                 % (k, low[k], high[k], model_low[k], model_high[k], largest_od))
+                 % (k, low[k], high[k], model_low[k], model_high[k], around))
         if low[k] > model_low[k] + tolerance or high[k] < model_high[k] - tolerance:
             fail("axis %d: solids span %.4f to %.4f and miss the model's %.4f to %.4f"
                  % (k, low[k], high[k], model_low[k], model_high[k]))
@@ -264,9 +266,21 @@ def check_glb(model_path, glb_path, largest_od):
     for name, _ in model.points:
         if name not in names:
             fail("no node named %s" % name)
-    placed = sum(1 for n in nodes if "mesh" in n)
-    if placed and len(gltf["meshes"]) >= placed:
-        fail("%d meshes for %d solids: repeated shapes share no mesh" % (len(gltf["meshes"]), placed))
+    # Every solid and its mesh are named after its kind and its point (the
+    # point node it lies in); repeated shapes share their accessors.
+    placed = [n for n in nodes if "mesh" in n]
+    for i, n in enumerate(nodes):
+        if "mesh" not in n:
+            continue
+        mesh = gltf["meshes"][n["mesh"]]
+        if mesh.get("name") != n["name"]:
+            fail("node %s shows mesh %s" % (n["name"], mesh.get("name")))
+        words = n["name"].split(" ")
+        point = nodes[parent[i]]["name"] if i in parent else None
+        if point is None or (point not in words and not any(point in w.split("-") for w in words)):
+            fail("solid %s is not named after its point %s" % (n["name"], point))
+    if placed and len(gltf["accessors"]) >= 3 * len(placed):
+        fail("%d accessors for %d solids: repeated shapes share none" % (len(gltf["accessors"]), len(placed)))
 
 
 # ---- damage ---------------------------------------------------------------------

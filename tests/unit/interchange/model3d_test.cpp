@@ -230,6 +230,50 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
               std::string::npos);
 }
 
+// Each kind of support and component is a solid of its own, in a material
+// named after the kind, each part named after the kind and its point: a
+// rest support a block under the pipe, a hanger a rod above it, a weight an
+// arrow down onto it, a force an arrow along its direction (translations
+// relative to the point; the 6 in pipe's outside diameter is 0.168275 m, as
+// near as its 32-bit real in feet holds it).
+TEST_F(Model3d, EachKindIsASolidNamedAfterItAndItsPoint) {
+    import(crlf({"UNIT      English", "PIPE      P6  6  40", "FROM      A  0  0  0  P6", "TO        B  10",
+                 "TO        C  10", "TO        D  10", "TO        E  10", "TO        F  10", "TO        G  10",
+                 "TO        H  10", "TO        J  10", "TO        K  *  -10", "ANCHOR    A", "RIGID     B",
+                 "GUIDE     C", "HANGER    D", "SPRING    E  *  850  1400", "SNUBBER   F  *  1E6  0 0 1",
+                 "ONEWAY    G  *  +Y", "LIMITSTOP H  *  1E12  0.1  0.1  *  1 0 0", "WEIGHT    C  *  120",
+                 "FORCE     D  *  0  0  -500", "VALVE     H  1  310  1.5", "FLANGE    J  *  Weld", "TEE       J",
+                 "LINESTOP  K"}));
+    ASSERT_TRUE(gltf_write("kinds.glb"));
+    const std::string glb = read_text("kinds.glb");
+    for (const char* name : {"ANCHOR A", "RIGID B block", "GUIDE C block", "GUIDE C plate left", "GUIDE C plate right",
+                             "HANGER D rod", "SPRING E rod", "SPRING E can", "SNUBBER F", "ONEWAY G plate",
+                             "LIMITSTP H plate low", "LIMITSTP H plate high", "WEIGHT C head", "WEIGHT C shaft",
+                             "FORCE D head", "FORCE D shaft", "VALVE H body", "VALVE H stem", "VALVE H wheel",
+                             "FLANGE J", "TEE J branch", "LINESTOP K lug back"}) {
+        // The node and its mesh.
+        const std::string named = std::string("{\"name\":\"") + name + "\"";
+        const size_t node = glb.find(named + ",\"mesh\":");
+        EXPECT_NE(node, std::string::npos) << name;
+        EXPECT_NE(glb.find(named + ",\"primitives\":"), std::string::npos) << name;
+    }
+    for (const char* kind : {"ANCHOR", "RIGID", "GUIDE", "HANGER", "SPRING", "SNUBBER", "ONEWAY", "LIMITSTP", "WEIGHT",
+                             "FORCE", "VALVE", "FLANGE", "TEE", "LINESTOP"})
+        EXPECT_NE(glb.find(std::string("{\"name\":\"") + kind + "\",\"pbrMetallicRoughness\""), std::string::npos)
+            << kind;
+    auto translation = [&](const std::string& name) {
+        const size_t at = glb.find("\"name\":\"" + name + "\",\"mesh\":");
+        const size_t from = glb.find("\"translation\":[", at);
+        if (at == std::string::npos || from == std::string::npos) return std::string();
+        return glb.substr(from + 15, glb.find(']', from) - from - 15);
+    };
+    EXPECT_EQ(translation("RIGID B block"), "0,-0.126206254,0");  // 0.75 OD below the axis
+    EXPECT_EQ(translation("HANGER D rod"), "0,0.0841375025,0");   // from the pipe's top up
+    EXPECT_EQ(translation("WEIGHT C head"), "0,0.0841375025,0");  // its tip on the pipe's top
+    EXPECT_EQ(translation("FORCE D head"), "0,0,0.0841375025");   // pushing along -Z onto the pipe
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A material is coloured as its drawing item on the screen, in the linear
 // colour factors of glTF: sRGB 0x55 is 0.0908 linear, 0xAA 0.4020.
 TEST_F(Model3d, MaterialColoursAreTheScreenColoursMadeLinear) {
