@@ -179,20 +179,28 @@ same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
 convert view --view iso pump.dbs iso.png
 cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
 # --names and --dimensions: every text of the drawing and of the plot lies
-# inside its frame, in every view, for the sample and for a run along the
-# edges of its drawing whose dimensions the screen's fit leaves outside.
+# inside its frame, in every view, for the sample, the rack model and a run
+# along the edges of its drawing whose dimensions the screen's fit leaves
+# outside; hp2xx, when installed, understands every record of each plot.
 mkdir -p "$work/texts"
 cp "$sample_dbs" "$work/texts/pump.dbs"
+cp "$src/tests/e2e/rack.tnf" "$work/texts/rack.tnf"
 printf '%s\n' "UNIT      English" "FROM      1  0  0  0" "TO        2  *  100" "TO        3  3" \
     "TO        4  *  *  -3" "TO        5  40" "TO        6  100" >"$work/texts/edge.tnf"
 for view in iso x y z; do
-    convert texts --view $view --names --dimensions pump.dbs pump_$view.svg pump_$view.hp
-    expect_status 0
-    convert texts --view $view --names --dimensions edge.tnf edge_$view.svg edge_$view.hp
-    expect_status 0
-    for file in pump_$view.svg pump_$view.hp edge_$view.svg edge_$view.hp; do
-        "$py" "$src/tests/support/texts_inside.py" "$work/texts/$file" >"$work/texts/inside.out" ||
-            fail "$file: $(cat "$work/texts/inside.out")"
+    for input in pump.dbs rack.tnf edge.tnf; do
+        name=${input%.*}_$view
+        convert texts --view $view --names --dimensions "$input" "$name.svg" "$name.hp"
+        expect_status 0
+        for file in "$name.svg" "$name.hp"; do
+            "$py" "$src/tests/support/texts_inside.py" "$work/texts/$file" >"$work/texts/inside.out" ||
+                fail "$file: $(cat "$work/texts/inside.out")"
+        done
+        if command -v hp2xx >/dev/null 2>&1; then
+            (cd "$work/texts" && hp2xx -m png -c 12345671 -W 10000 -H 7200 -x 0 -X 10000 -y 0 -Y 7200 -t -d 75 \
+                -f "$name.png" "$name.hp" >hp2xx.out 2>&1) || fail "hp2xx refused $name.hp: $(cat "$work/texts/hp2xx.out")"
+            grep -q "HPGL command(s) ignored: 0" "$work/texts/hp2xx.out" || fail "hp2xx ignored commands of $name.hp"
+        fi
     done
 done
 grep -q 'LB40' "$work/texts/edge_x.hp" || fail "the plot has no dimension texts"
