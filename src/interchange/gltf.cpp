@@ -330,7 +330,8 @@ private:
         const double tube_key = std::round(tube * 1000) / 1000;
         const std::string key = format_text("torus %.1f %.3f", sweep_key, tube_key);
         const int t = shape(key, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
-        nodes_.push_back({"bend " + b.name, b.name, t, material(kPipeLook), c, rotation(x, y, z), {radius, radius, radius}});
+        nodes_.push_back(
+            {"bend " + b.name, b.name, t, material(kPipeLook), c, rotation(x, y, z), {radius, radius, radius}});
     }
 
     // ---- supports and components ----

@@ -57,7 +57,8 @@ std::string sample(JsonWriter::Layout layout) {
 
 TEST(JsonWriter, CompactLayoutHasNoBlank) {
     EXPECT_EQ(sample(JsonWriter::Layout::Compact),
-              "{\"name\":\"A\xC3\xBC \\\"1\\\"\",\"asset\":{\"version\":2},\"empty\":[],\"at\":[1.5,null,true],\"xy\":{\"x\":1,\"y\":{\"text\":\"2'\"}},"
+              "{\"name\":\"A\xC3\xBC \\\"1\\\"\",\"asset\":{\"version\":2},\"empty\":[],\"at\":[1.5,null,true],"
+              "\"xy\":{\"x\":1,\"y\":{\"text\":\"2'\"}},"
               "\"items\":[{\"n\":-7},{}]}");
 }
 
