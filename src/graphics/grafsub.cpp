@@ -145,7 +145,12 @@ int message(int row, int column, std::string_view text, int text_mode) {
     g.set_word(grec::kMessagePen + 2, y);
     kit_pen_colour(colour);
     kit_text_transfer_mode(text_mode);
+    // A loaded font taller than the row (font 48 on a 400-line page) would
+    // overprint the other row: the message takes the largest font that fits.
+    const bool too_tall = kit_font_metrics().height > cell_height();
+    if (too_tall) kit_use_cell_font();
     kit_draw_string(text);
+    if (too_tall && gs().font) kit_use_font(gs().font.get(), gs().font_length);
     kit_text_transfer_mode(kKitXor);
     kit_pen_colour(g.draw_colour());
     kit_clip_rect(drawing_area());

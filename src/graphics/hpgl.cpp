@@ -42,8 +42,12 @@ std::string plotter_text(std::string_view text) {
     return out;
 }
 
-// The direction of a text made to read left to right or upwards.
+// The direction of a text made to read left to right or upwards. A pipe seen
+// end on gives no direction, and one so short that both parts would be
+// written as 0.000 is no direction the plotter takes: such a text reads
+// horizontally.
 vec2 reading_direction(vec2 d) {
+    if (std::fabs(d.x) < 0.0005f && std::fabs(d.y) < 0.0005f) return {1.0f, 0.0f};
     if (d.x > 0.0001f) return d;
     if (d.x < -0.0001f) return {-d.x, -d.y};
     return {0.0f, std::fabs(d.y)};

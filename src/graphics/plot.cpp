@@ -56,6 +56,7 @@ struct PlotState {
     int slots_used = 0;
     int built_for = -1;
     bool full_stop = false;
+    bool fit_dimension_texts = false;
     std::vector<std::vector<int>> runs;
     ViewBox extent;
 };
@@ -533,6 +534,34 @@ ViewBox plot_extent() { return st().extent; }
 
 // ---- fit -----------------------------------------------------------------------------------
 
+void fit_dimension_texts(bool on) { st().fit_dimension_texts = on; }
+
+namespace {
+
+// Whether the draw pass writes the dimension texts.
+bool dimension_texts_drawn() {
+    return dimensions_kept() && !output_active(OutputKind::Ekm) && graphic_settings().item_shown(kItemDimensions);
+}
+
+// Widens the fit of `drawn` until the dimension texts, which grow with the
+// window, lie inside it too; a few rounds settle it.
+void fit_with_dimension_texts(RangeBox drawn) {
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        RangeBox texts;
+        dimension_text_corners(drawing_tables(), [&](vec2 p) { texts.add(p.x, p.y); });
+        const GraphicSettings g = graphic_settings();
+        if (texts.empty || (texts.x1 >= g.real(grec::kWindow, 0) && texts.y1 >= g.real(grec::kWindow, 1) &&
+                            texts.x2 <= g.real(grec::kWindow, 2) && texts.y2 <= g.real(grec::kWindow, 3)))
+            return;
+        drawn.add(texts.x1, texts.y1);
+        drawn.add(texts.x2, texts.y2);
+        fit_window(drawn.x1, drawn.y1, drawn.x2, drawn.y2);
+    }
+}
+
+}  // namespace
+
 void fit_to_drawn_range() {
     RangeBox all, drawn;
     for (int l = 1; l < st().point_count; ++l) {
@@ -548,6 +577,7 @@ void fit_to_drawn_range() {
     for (int i = 0; i < 4; ++i) diff += std::fabs(box[i] - g.real(grec::kFitExtent, i));
     if (!g.zoom_flag() || diff >= 0.000001f) {
         fit_window(drawn.x1, drawn.y1, drawn.x2, drawn.y2);
+        if (st().fit_dimension_texts && dimension_texts_drawn()) fit_with_dimension_texts(drawn);
         g.set_zoom_flag(0);
         for (int i = 0; i < 4; ++i) g.set_real(grec::kFitExtent, i, box[i]);
     } else {

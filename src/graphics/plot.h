@@ -61,6 +61,9 @@ bool bend_with_geometry(int line);
 
 // Fits the window around the drawn range (or keeps the zoom window).
 void fit_to_drawn_range();
+// Whether that fit also takes in the dimension texts the file outputs
+// write, as the drawings of a conversion do (off: the screen's fit).
+void fit_dimension_texts(bool on);
 // The box of all points at the last fit.
 ViewBox plot_extent();
 

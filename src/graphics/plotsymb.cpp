@@ -1,6 +1,8 @@
 #include "graphics/plotsymb.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 
 #include "db/dbm.h"
@@ -571,11 +573,16 @@ private:
 
 const PlotTables kPlotTables;
 
-// The offsets typed on line d, as the file outputs write them at the marker.
-void dimension_texts_at(int d, vec2 at, vec2 direction, float size) {
+// The offsets typed on line d, as the file outputs write them.
+std::vector<std::string> dimension_lines(int d) {
     const LineRow l(db_row(line_row(d)));
     const std::string offsets[3] = {l.offset_text(0), l.offset_text(1), l.offset_text(2)};
-    const std::vector<std::string> lines = dimension_texts(offsets);
+    return dimension_texts(offsets);
+}
+
+// The offsets typed on line d, as the file outputs write them at the marker.
+void dimension_texts_at(int d, vec2 at, vec2 direction, float size) {
+    const std::vector<std::string> lines = dimension_lines(d);
     if (lines.empty()) return;
     for_outputs([&](DrawOutput& o) {
         o.text_first_line(at, direction, lines[0], size);
@@ -593,10 +600,11 @@ void bend_mark(int q, vec2 at) {
                 [&](DrawOutput& o) { o.strokes(f, symbol_strokes(Symbol::BendMark)); });
 }
 
-void draw_dimension(int q, int d, double a, float text_size) {
+// The frame of the dimension of the segment from q to d, `a` from it, and
+// the symbol drawn in it; false when a point has no place.
+bool dimension_frame(int q, int d, double a, SymbolFrame& f, const DimensionSymbol*& dim) {
     ModelSpot sq, sd;
-    if (!spot_of(q, 0, sq) || !spot_of(d, 0, sd)) return;
-    SymbolFrame f;
+    if (!spot_of(q, 0, sq) || !spot_of(d, 0, sd)) return false;
     f.origin = sq.view;
     f.u = scaled(diff(sd.view, sq.view), 0.1);
     const std::span<OrientationSlot> slots = orientation_table();
@@ -604,7 +612,54 @@ void draw_dimension(int q, int d, double a, float text_size) {
     const vec3 across = slot < slots.size() ? slots[slot].vector : vec3{};
     f.v = unit_times(axis_view() ? right_angle(f.u) : project_direction(across), a);
     const bool beside = std::fabs(f.u.x) >= 0.001 ? f.v.y > 0.000001 : f.v.x < 0;
-    const DimensionSymbol& dim = dimension_symbol(beside ? 120 : 0);
+    dim = &dimension_symbol(beside ? 120 : 0);
+    return true;
+}
+
+// The corners of the box a dimension text of `lines` takes at `at`, read
+// along `direction` (turned to read left to right or upwards), with room
+// for the wider of the file outputs' letters: centred on its first line,
+// the other lines below it.
+void text_box_corners(vec2 at, vec2 direction, const std::vector<std::string>& lines, float size,
+                      const std::function<void(vec2)>& add) {
+    const GraphicSettings g = graphic_settings();
+    const double width = (g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0)) * 0.015 * size;
+    const double height = (g.real(grec::kWindow, 3) - g.real(grec::kWindow, 1)) * 0.045 * size;
+    double dx = direction.x, dy = direction.y;
+    const double length = std::hypot(dx, dy);
+    if (length < 1e-9) {
+        dx = 1;
+        dy = 0;
+    } else {
+        dx /= length;
+        dy /= length;
+    }
+    if (dx < -0.0001 || (std::fabs(dx) <= 0.0001 && dy < 0)) {
+        dx = -dx;
+        dy = -dy;
+    }
+    size_t longest = 0;
+    for (const std::string& l : lines) longest = std::max(longest, l.size());
+    const double half = 0.5 * width * static_cast<double>(longest);
+    const double top = height, bottom = -height * (static_cast<double>(lines.size()) - 1 + 0.3);
+    for (double u : {-half, half})
+        for (double v : {bottom, top})
+            add({static_cast<float>(at.x + u * dx - v * dy), static_cast<float>(at.y + u * dy + v * dx)});
+}
+
+// The dimension line's spacing from its pipe and its text size.
+double dimension_spacing(double scale) {
+    const GraphicSettings g = graphic_settings();
+    const double w = g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0);
+    const double vw = g.real(grec::kViewport, 2) - g.real(grec::kViewport, 0);
+    return w / vw * scale * 0.05;
+}
+
+void draw_dimension(int q, int d, double a, float text_size) {
+    SymbolFrame f;
+    const DimensionSymbol* symbol = nullptr;
+    if (!dimension_frame(q, d, a, f, symbol)) return;
+    const DimensionSymbol& dim = *symbol;
     fan_strokes(f, symbol_strokes(dim.id));
     const vec2 at = frame_point(f, dim.marker_step);
     marker(at);
@@ -612,7 +667,7 @@ void draw_dimension(int q, int d, double a, float text_size) {
     FanStrokes sink;
     dimension_arrowheads(dim, f, a, sink);
     const uint8_t* r = db_row(line_row(q));
-    if (r && r[0] == kBendPointLine && output_active(OutputKind::CadScript)) bend_mark(q, sq.view);
+    if (r && r[0] == kBendPointLine && output_active(OutputKind::CadScript)) bend_mark(q, f.origin);
 }
 
 // The rows of a kind list, at most as many as the model has rows.
@@ -674,14 +729,26 @@ void draw_dimensions(const SymbolTables& tables) {
     set_drawing_colour(colour);
     if (any_output_active())
         for_outputs([&](DrawOutput& o) { o.layer(kCategoryDimensions, colour, g.item_shown(kItemDimensions) != 0); });
-    const double w = g.real(grec::kWindow, 2) - g.real(grec::kWindow, 0);
-    const double vw = g.real(grec::kViewport, 2) - g.real(grec::kViewport, 0);
     const double scale = item_size(kItemDimensions) * 0.1;
-    const double a = w / vw * scale * 0.05;
+    const double a = dimension_spacing(scale);
     for (const std::vector<int>& run : pipe_runs())
         for (size_t i = 0; i + 1 < run.size(); ++i)
             if (tables.in_drawn_range(run[i]) && tables.in_drawn_range(run[i + 1]))
                 draw_dimension(run[i], run[i + 1], a, static_cast<float>(scale));
+}
+
+void dimension_text_corners(const SymbolTables& tables, const std::function<void(vec2)>& add) {
+    const double scale = item_size(kItemDimensions) * 0.1;
+    const double a = dimension_spacing(scale);
+    for (const std::vector<int>& run : pipe_runs())
+        for (size_t i = 0; i + 1 < run.size(); ++i) {
+            if (!tables.in_drawn_range(run[i]) || !tables.in_drawn_range(run[i + 1])) continue;
+            SymbolFrame f;
+            const DimensionSymbol* dim = nullptr;
+            const std::vector<std::string> lines = dimension_lines(run[i + 1]);
+            if (lines.empty() || !dimension_frame(run[i], run[i + 1], a, f, dim)) continue;
+            text_box_corners(frame_point(f, dim->marker_step), f.u, lines, static_cast<float>(scale), add);
+        }
 }
 
 void draw_symbol_kinds(const SymbolTables& tables) {

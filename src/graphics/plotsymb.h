@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -190,5 +191,8 @@ const SymbolTables& drawing_tables();
 // the offsets typed on the segment's end line at the marker (and, for the
 // CAD script, a mark at each bend).
 void draw_dimensions(const SymbolTables& tables);
+// Hands `add` the corners of the boxes the dimension texts that
+// draw_dimensions writes to the file outputs take in the current window.
+void dimension_text_corners(const SymbolTables& tables, const std::function<void(vec2)>& add);
 
 }  // namespace ravo

@@ -114,8 +114,10 @@ void select_page(const FormatRow& row, const DrawOptions& options) {
     select_adapter(kDeviceVga, 16);
 }
 
-// The view and the items shown that a drawn output asks for.
+// The view and the items shown that a drawn output asks for; its window
+// takes in the dimension texts, which the screen's fit may leave outside.
 void prepare_drawing(const DrawOptions& options) {
+    fit_dimension_texts(true);
     if (options.view >= 0) choose_preset(options.view);
     GraphicSettings g = graphic_settings();
     if (options.names) g.set_item_shown(kItemNames, 1);

@@ -209,8 +209,10 @@ struct Layer {
 class DxfWriter {
 public:
     DxfWriter(const Scene& scene, const Blocks& blocks) : scene_(scene), library_(blocks) {
-        const V low = dvec(scene.low), high = dvec(scene.high);
-        extent_ = std::max(len(sub(high, low)), 1.0e-3);
+        const V a = world(scene.low), b = world(scene.high);
+        low_ = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+        high_ = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+        extent_ = std::max(len(sub(high_, low_)), 1.0e-3);
         plan_layers();
         plan_blocks();
     }
@@ -223,12 +225,21 @@ public:
         objects(body);
         body.group(0, "EOF");
         DxfText head;
+        head.group(999, scene_.z_up ? "ravo: the model's axes as they are, Z up"
+                                    : "ravo: the model's Y up turned to Z up (x, y, z written as x, -z, y)");
         header(head);
         return head.text() + body.text();
     }
 
 private:
     unsigned next_handle() { return handle_++; }
+
+    // A model point or direction in the drawing, where Z is up: a model
+    // whose vertical axis is Y is turned about X so that its +Y is +Z.
+    V world(const vec3& p) const {
+        if (scene_.z_up) return dvec(p);
+        return {p.x, 0.0 - p.z, p.y};  // 0 - z: no -0 in the file
+    }
 
     // ---- layers and blocks in use ----
 
@@ -264,9 +275,9 @@ private:
         d.group(9, "$INSBASE");
         d.point(10, {});
         d.group(9, "$EXTMIN");
-        d.point(10, dvec(scene_.low));
+        d.point(10, low_);
         d.group(9, "$EXTMAX");
-        d.point(10, dvec(scene_.high));
+        d.point(10, high_);
         d.group(9, "$INSUNITS");
         d.integer(70, scene_.english ? 2 : 4);  // feet or millimetres
         d.group(9, "$MEASUREMENT");
@@ -307,7 +318,7 @@ private:
         d.number(20, 0);
         d.number(11, 1);
         d.number(21, 1);
-        const V centre = mul(add(dvec(scene_.low), dvec(scene_.high)), 0.5);
+        const V centre = mul(add(low_, high_), 0.5);
         d.number(12, centre.x);
         d.number(22, centre.y);
         d.number(40, extent_);
@@ -468,10 +479,10 @@ private:
     // clockwise from the near to the far node about the normal of their
     // plane.
     void arc(DxfText& d, const SceneBend& b) {
-        const V c = dvec(b.centre), p = sub(dvec(b.near_node), c), q = sub(dvec(b.far_node), c);
+        const V c = world(b.centre), p = sub(world(b.near_node), c), q = sub(world(b.far_node), c);
         const V n = unit(cross(p, q));
         if (len(n) < 0.5) {
-            line(d, dvec(b.near_node), dvec(b.far_node));
+            line(d, world(b.near_node), world(b.far_node));
             return;
         }
         const Ocs o = ocs_of(n);
@@ -487,36 +498,41 @@ private:
     void text(DxfText& d, const ScenePoint& p) {
         if (p.name.empty()) return;
         entity(d, "TEXT", "NAME", "AcDbText");
-        d.point(10, dvec(p.at));
+        d.point(10, world(p.at));
         d.number(40, extent_ * kTextShare * item_size(kItemNames));
         d.text(1, p.name);
         d.group(100, "AcDbText");
     }
 
-    // The block's x and y axes in the model, from the symbol's a and b, made
-    // square to each other so that the insert has a plane and an extrusion.
+    // The block's x and y axes in the drawing: the symbol's own, along its
+    // pipe and square to it (across the pipe, or towards the support's own
+    // direction made square), turned as the block lies. Every block is scaled
+    // alike in all three axes, a block unit being two outside diameters of
+    // its pipe, so the symbols of one pipe look alike.
     void insert(DxfText& d, const SceneElement& e) {
         const std::string name(cad_block_name(e.kind, e.sub_type));
         if (!used_blocks_.count(name)) return;
+        const V along = unit(world(e.a));
+        V across = world(e.b);
+        across = sub(across, mul(along, dot(across, along)));
+        if (!(len(across) > 1e-6 * len(world(e.b))))
+            across = cross(along, std::fabs(along.z) < 0.9 ? V{0, 0, 1} : V{1, 0, 0});
+        across = unit(across);
+        if (!(len(along) > 0.5) || !(len(across) > 0.5)) return;
         const BlockAxes m = block_axes(e.kind);
         const double det = m.x_from_dx * m.y_from_dy - m.x_from_dy * m.y_from_dx;
-        const V a = dvec(e.a), b = dvec(e.b);
-        const V x_axis = mul(sub(mul(a, m.y_from_dy), mul(b, m.y_from_dx)), 1 / det);
-        const V y_axis = mul(sub(mul(b, m.x_from_dx), mul(a, m.x_from_dy)), 1 / det);
-        const double x_scale = len(x_axis), y_scale = len(y_axis);
-        if (!(x_scale > 0) || !(y_scale > 0)) return;
+        const V x_axis = mul(sub(mul(along, m.y_from_dy), mul(across, m.y_from_dx)), 1 / det);
+        const V y_axis = mul(sub(mul(across, m.x_from_dx), mul(along, m.x_from_dy)), 1 / det);
         const V ex = unit(x_axis);
-        V ey = sub(y_axis, mul(ex, dot(y_axis, ex)));
-        if (len(ey) < 1e-9 * y_scale) ey = cross(ex, std::fabs(ex.z) < 0.9 ? V{0, 0, 1} : V{1, 0, 0});
-        ey = unit(ey);
-        const V n = unit(cross(ex, ey));
+        const V n = unit(cross(ex, y_axis));
+        const double scale = 2 * (e.diameter > 0 ? e.diameter : scene_.default_diameter);
         const Ocs o = ocs_of(n);
         entity(d, "INSERT", std::string(cad_layer_name(e.kind)), "AcDbBlockReference");
         d.group(2, name);
-        d.point(10, o.to_ocs(dvec(e.origin)));
-        d.number(41, x_scale);
-        d.number(42, y_scale);
-        d.number(43, 1);
+        d.point(10, o.to_ocs(world(e.origin)));
+        d.number(41, scale);
+        d.number(42, scale);
+        d.number(43, scale);
         d.number(50, std::atan2(dot(ex, o.ay), dot(ex, o.ax)) * kDegrees);
         extrusion(d, n);
     }
@@ -524,7 +540,7 @@ private:
     void entities(DxfText& d) {
         d.group(0, "SECTION");
         d.group(2, "ENTITIES");
-        for (const ScenePipe& p : scene_.pipes) line(d, dvec(p.from), dvec(p.to));
+        for (const ScenePipe& p : scene_.pipes) line(d, world(p.from), world(p.to));
         for (const SceneBend& b : scene_.bends) arc(d, b);
         for (const SceneElement& e : scene_.elements) insert(d, e);
         for (const ScenePoint& p : scene_.points) text(d, p);
@@ -599,6 +615,7 @@ private:
 
     const Scene& scene_;
     const Blocks& library_;
+    V low_, high_;  // the extent in the drawing
     double extent_ = 1;
     std::vector<Layer> layers_;
     std::set<std::string> used_blocks_;
@@ -610,40 +627,10 @@ private:
 }  // namespace
 
 int aci_colour(int screen_colour) {
-    const Rgb want = screen_rgb(screen_colour);
-    static const std::vector<Rgb> palette = [] {
-        std::vector<Rgb> p(256, Rgb{0, 0, 0});
-        const Rgb first[] = {{255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
-                             {0, 0, 255},     {255, 0, 255},   {255, 255, 255}, {128, 128, 128},
-                             {192, 192, 192}};
-        for (int i = 0; i < 9; ++i) p[i + 1] = first[i];
-        // 10 to 249: 24 hues, each in five shades, full and half saturated.
-        const double values[5] = {1.0, 0.65, 0.5, 0.3, 0.15};
-        for (int n = 10; n < 250; ++n) {
-            const double hue = (n / 10 - 1) * 15.0, value = values[(n % 10) / 2] * 255;
-            const double low = n % 2 ? value * 0.5 : 0;
-            auto channel = [&](double centre) {
-                double d = std::fabs(std::fmod(hue - centre + 540.0, 360.0) - 180.0);
-                double share = std::clamp(2.0 - d / 60.0, 0.0, 1.0);
-                return static_cast<int>(std::lround(low + (value - low) * share));
-            };
-            p[n] = {channel(0), channel(120), channel(240)};
-        }
-        const int greys[6] = {51, 80, 105, 130, 190, 255};
-        for (int i = 0; i < 6; ++i) p[250 + i] = {greys[i], greys[i], greys[i]};
-        return p;
-    }();
-    int best = 7;
-    long best_distance = -1;
-    for (int n = 1; n <= 255; ++n) {
-        const long dr = palette[n].r - want.r, dg = palette[n].g - want.g, db = palette[n].b - want.b;
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) {
-            best = n;
-            best_distance = distance;
-        }
-    }
-    return best;
+    // The colours CAD users know by number, each screen colour and its light
+    // form alike: 7 is black on a white sheet and white on a black one.
+    constexpr int kAci[16] = {7, 5, 3, 4, 1, 6, 2, 7, 8, 5, 3, 4, 1, 6, 2, 7};
+    return kAci[((screen_colour % 16) + 16) % 16];
 }
 
 bool dxf_write(const std::string& path) {

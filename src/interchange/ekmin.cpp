@@ -40,9 +40,9 @@ constexpr uint16_t kMsgListingFull = 16005;
 constexpr uint16_t kMsgDamaged = 16007;
 constexpr uint16_t kMsgNotABend = 16008;
 constexpr uint16_t kMsgNotANumber = 16009;
+constexpr uint16_t kMsgTooManyEntities = 16010;
 
 // Internal errors of this module.
-constexpr int kErrTooMany = 110;      // more line and arc entities than the table takes
 constexpr int kErrMoreThanCounted = 120;
 constexpr int kErrPointTable = 130;  // no point table, or one beyond its limit
 constexpr int kErrPointsFull = 131;
@@ -135,6 +135,11 @@ public:
     void refuse(uint16_t why) const {
         err_box("%s %s: %s %ld", msg_text(kMsgCantRead), path_.c_str(), msg_text(why), record_at_);
     }
+    // A file too large for the import: its count, what it counts and the
+    // limit.
+    void refuse_count(int count, uint16_t what, int limit) const {
+        err_box("%s %s: %d %s %d", msg_text(kMsgCantRead), path_.c_str(), count, msg_text(what), limit);
+    }
 
 private:
     bool header_fault() const {
@@ -162,7 +167,9 @@ vec3 add(const vec3& c, const vec3& u, double a, const vec3& v, double b) {
 }
 
 // An arc's end points from its centre, axes and angles, and the corner
-// where the tangents at its ends meet. False when the arc cannot be a bend.
+// where the tangents at its ends meet. It runs from its start angle s to
+// s + swept, either way round; it is no bend when it does not turn or turns
+// by half a circle or more.
 bool arc_entity(const EkmArc& arc, PipeEntity& e) {
     const double s = arc.start_angle;
     const double swept = arc.swept_angle;
@@ -170,8 +177,9 @@ bool arc_entity(const EkmArc& arc, PipeEntity& e) {
     if (!finite(arc.centre) || !finite(arc.first_axis) || !finite(arc.second_axis) || !std::isfinite(s) ||
         !std::isfinite(swept) || !std::isfinite(radius))
         return false;
-    const double sine = std::sin((std::numbers::pi - swept) / 2);
-    if (!(radius > 0) || !(swept > 0) || !(swept < std::numbers::pi) || sine < kMinCornerSine) return false;
+    const double turn = std::fabs(swept);
+    const double sine = std::sin((std::numbers::pi - turn) / 2);
+    if (!(radius > 0) || !(turn > 0) || !(turn < std::numbers::pi) || sine < kMinCornerSine) return false;
     const double end = s + swept;
     e.start = add(arc.centre, arc.first_axis, std::cos(s), arc.second_axis, std::sin(s));
     e.end = add(arc.centre, arc.first_axis, std::cos(end), arc.second_axis, std::sin(end));
@@ -233,9 +241,9 @@ bool count_records(Reader& in, Tables& t) {
     return got == 0;
 }
 
-bool allocate_tables(Tables& t) {
+bool allocate_tables(const Reader& in, Tables& t) {
     if (t.lines + t.arcs > kMaxPipeEntities) {
-        internal_error("ekmin", kErrTooMany);
+        in.refuse_count(t.lines + t.arcs, kMsgTooManyEntities, kMaxPipeEntities);
         return false;
     }
     t.pipes = traced_calloc<PipeEntity>(static_cast<size_t>(std::max(t.lines + t.arcs, 1)));
@@ -319,7 +327,7 @@ bool read_tables(const std::string& path, Tables& t) {
         return false;
     }
     Reader in(file, path);
-    if (!in.skip_header() || !count_records(in, t) || !allocate_tables(t) || !fill_tables(in, t))
+    if (!in.skip_header() || !count_records(in, t) || !allocate_tables(in, t) || !fill_tables(in, t))
         return false;
     trace_tables(t);
     return true;

@@ -39,12 +39,12 @@ constexpr double kPi = 3.14159265358979323846;
 // pieces).
 constexpr double kBendStep = 7.5;
 
-// The material of a kind: its drawing item's colour, under its layer name.
+// The material of a kind: its drawing item's colour, under the kind's name.
 struct Look {
     int item;
-    std::string_view name;
+    std::string name;
 };
-constexpr Look kPipeLook{25, "PIPE"};
+const Look kPipeLook{25, "PIPE"};
 
 // ---- vectors in glTF space (metres, y up) -----------------------------------
 
@@ -198,10 +198,13 @@ Shape torus(double sweep, double tube) {
 
 // ---- the file -----------------------------------------------------------------------
 
+// A node of the scene: a solid (a shape in a material, shown by a mesh of
+// its own that bears its name) or, without a shape, a point.
 struct Node {
     std::string name;
     std::string point;  // the point it stands at
-    int mesh = -1;
+    int shape = -1;
+    int material = -1;
     V translation;
     Quaternion rotation;
     V scale{1, 1, 1};
@@ -245,10 +248,7 @@ double linear(int channel) {
 
 class GltfWriter {
 public:
-    explicit GltfWriter(const Scene& scene) : scene_(scene) {
-        fallback_ = scene.largest_diameter > 0 ? scene.largest_diameter / 4
-                                               : std::max(extent_of(scene) / 200, 1.0e-3);
-    }
+    explicit GltfWriter(const Scene& scene) : scene_(scene), fallback_(scene.default_diameter) {}
 
     std::string write() {
         for (const ScenePipe& p : scene_.pipes) pipe(p);
@@ -258,10 +258,6 @@ public:
     }
 
 private:
-    static double extent_of(const Scene& s) {
-        return std::max({s.high.x - s.low.x, s.high.y - s.low.y, s.high.z - s.low.z, 0.0f}) * 1.0;
-    }
-
     // Model coordinates to metres with y up; a z-up model turns about x.
     V to_gltf(const vec3& p) const {
         const double m = scene_.metres_per_unit;
@@ -276,57 +272,47 @@ private:
         return (model_length > 0 ? model_length : fallback_) * scene_.metres_per_unit;
     }
 
-    // ---- materials and meshes ----
+    // ---- materials and shapes ----
 
+    // One material a kind, named after it, in its drawing item's colour.
     int material(const Look& look) {
-        const int item = look.item;
-        const auto found = materials_.find(item);
+        const auto found = materials_.find(look.name);
         if (found != materials_.end()) return found->second;
-        const int index = static_cast<int>(materials_.size());
-        materials_[item] = index;
+        const int index = static_cast<int>(material_looks_.size());
+        materials_[look.name] = index;
         material_looks_.push_back(look);
         return index;
     }
 
-    // The shape's accessors are written once; each material it is shown in
-    // makes a mesh of its own over them.
-    int mesh(const std::string& shape_key, const Look& look, Shape (*make)(double, double), double p1, double p2) {
-        auto found = shape_index_.find(shape_key);
-        int shape;
-        if (found == shape_index_.end()) {
-            shape = static_cast<int>(shapes_.size());
-            shapes_.push_back(make(p1, p2));
-            shape_index_[shape_key] = shape;
-        } else {
-            shape = found->second;
-        }
-        const std::pair<int, int> key{shape, material(look)};
-        auto m = mesh_index_.find(key);
-        if (m != mesh_index_.end()) return m->second;
-        const int index = static_cast<int>(meshes_.size());
-        meshes_.push_back(key);
-        mesh_index_[key] = index;
+    // A shape's accessors are written once, whatever the solids showing it.
+    int shape(const std::string& key, Shape (*make)(double, double), double p1 = 0, double p2 = 0) {
+        const auto found = shape_index_.find(key);
+        if (found != shape_index_.end()) return found->second;
+        const int index = static_cast<int>(shapes_.size());
+        shapes_.push_back(make(p1, p2));
+        shape_index_[key] = index;
         return index;
     }
 
     static Shape make_cylinder(double, double) { return revolution({{0, 1}, {1, 1}}); }
     static Shape make_frustum(double top, double) { return revolution({{0, 1}, {1, top}}); }
     static Shape make_cone(double, double) { return revolution({{0, 0}, {1, 1}}); }
-    static Shape make_valve(double, double) { return revolution({{0, 1}, {0.5, 0.2}, {1, 1}}); }
+    // Two cones meeting at the middle, their waist wider than the pipe.
+    static Shape make_valve(double, double) { return revolution({{0, 1}, {0.5, 0.6}, {1, 1}}); }
     static Shape make_cube(double, double) { return cube(); }
     static Shape make_torus(double sweep, double tube) { return torus(sweep, tube); }
 
     // A solid of revolution of `radius` from `from` along `span`.
-    void revolved(const std::string& name, const std::string& point, int mesh_index, V from, V span,
-                  double radius) {
+    void revolved(const std::string& name, const std::string& point, int shape_index, const Look& look, V from,
+                  V span, double radius) {
         const double length = len(span);
         if (!(length > 0) || !(radius > 0)) return;
-        nodes_.push_back({name, point, mesh_index, from, along(span), {radius, length, radius}});
+        nodes_.push_back({name, point, shape_index, material(look), from, along(span), {radius, length, radius}});
     }
 
     void pipe(const ScenePipe& p) {
         const V from = to_gltf(p.from), to = to_gltf(p.to);
-        revolved("pipe " + p.from_name + "-" + p.to_name, p.to_name, mesh("cylinder", kPipeLook, make_cylinder, 0, 0),
+        revolved("pipe " + p.from_name + "-" + p.to_name, p.to_name, shape("cylinder", make_cylinder), kPipeLook,
                  from, sub(to, from), metres(p.diameter) / 2);
     }
 
@@ -343,68 +329,179 @@ private:
         const double sweep_key = std::round(sweep * 180 / kPi * 2) / 2;   // half degrees
         const double tube_key = std::round(tube * 1000) / 1000;
         const std::string key = format_text("torus %.1f %.3f", sweep_key, tube_key);
-        const int m = mesh(key, kPipeLook, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
-        nodes_.push_back({"bend " + b.name, b.name, m, c, rotation(x, y, z), {radius, radius, radius}});
+        const int t = shape(key, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
+        nodes_.push_back(
+            {"bend " + b.name, b.name, t, material(kPipeLook), c, rotation(x, y, z), {radius, radius, radius}});
+    }
+
+    // ---- supports and components ----
+
+    // Where an element's solid stands: its point, the pipe's axis, the
+    // element's own direction made square to it (across the pipe where it
+    // has none), the third axis, and the pipe's outside diameter; each part
+    // is named after the kind, the point and the part.
+    struct Place {
+        std::string kind, point;
+        Look look;
+        V o, a, b, c;
+        double d;
+        std::string name(std::string_view part) const {
+            return kind + " " + point + (part.empty() ? "" : " " + std::string(part));
+        }
+    };
+
+    Place place_of(const SceneElement& e) const {
+        const bool support = e.kind == kSupportRow || e.kind == kPipeSupportRow;
+        Place p{std::string(support ? cad_block_name(e.kind, e.sub_type) : cad_layer_name(e.kind)), e.host,
+                {scene_item(e.kind), {}}, to_gltf(e.origin), unit(direction(e.a)), {}, {}, metres(e.diameter)};
+        p.look.name = p.kind;
+        if (!(len(p.a) > 0.5)) p.a = {1, 0, 0};
+        V b = direction(e.b);
+        b = sub(b, mul(p.a, dot(b, p.a)));
+        p.b = len(b) > 1e-6 * len(direction(e.b)) && len(b) > 0 ? unit(b) : square_to(p.a);
+        p.c = cross(p.a, p.b);
+        return p;
+    }
+
+    // A box of half sizes `half` along the place's a, b and c about `centre`.
+    void block(const Place& p, std::string_view part, V centre, V half) {
+        nodes_.push_back({p.name(part), p.point, shape("cube", make_cube), material(p.look), centre,
+                          rotation(p.a, p.b, p.c), half});
+    }
+    void rod(const Place& p, std::string_view part, V from, V span, double radius) {
+        revolved(p.name(part), p.point, shape("cylinder", make_cylinder), p.look, from, span, radius);
+    }
+    // An arrow whose tip touches the pipe's surface, pointing along `d`.
+    void arrow(const Place& p, V d) {
+        const V tip = sub(p.o, mul(d, p.d / 2));
+        revolved(p.name("head"), p.point, shape("cone", make_cone), p.look, tip, mul(d, -0.6 * p.d), 0.3 * p.d);
+        rod(p, "shaft", sub(tip, mul(d, 0.6 * p.d)), mul(d, -1.6 * p.d), 0.1 * p.d);
+    }
+    V at(const Place& p, double along_b, double along_a = 0, double along_c = 0) const {
+        return add(add(add(p.o, mul(p.b, along_b)), mul(p.a, along_a)), mul(p.c, along_c));
+    }
+
+    // A block under the pipe (on the side away from the support's
+    // direction) that it rests on.
+    void rest(const Place& p) { block(p, "block", at(p, -0.75 * p.d), {0.6 * p.d, 0.25 * p.d, 0.6 * p.d}); }
+
+    void support(const SceneElement& e, const Place& p) {
+        const double d = p.d, r = d / 2;
+        if (e.kind == kPipeSupportRow) {
+            rest(p);
+            return;
+        }
+        switch (e.sub_type) {
+            case kGuide:
+                rest(p);
+                for (double side : {-1.0, 1.0})
+                    block(p, side < 0 ? "plate left" : "plate right", at(p, 0, 0, side * (r + 0.06 * d)),
+                          {0.5 * d, 0.55 * d, 0.05 * d});
+                break;
+            case kLineStop:
+                rest(p);
+                for (double side : {-1.0, 1.0})
+                    block(p, side < 0 ? "lug back" : "lug front", at(p, -0.25 * d, side * 0.7 * d),
+                          {0.05 * d, 0.35 * d, 0.4 * d});
+                break;
+            case kHanger: rod(p, "rod", at(p, r), mul(p.b, 2.5 * d), 0.06 * d); break;
+            case kSpring:
+            case kConstant:
+                rod(p, "rod", at(p, -r), mul(p.b, -0.5 * d), 0.06 * d);
+                rod(p, "can", at(p, -r - 0.5 * d), mul(p.b, -d), 0.4 * d);
+                break;
+            case kSnubber:
+            case kInclined: {
+                const V along = unit(direction(e.b));
+                rod(p, "", add(p.o, mul(along, r)), mul(along, 2.5 * d), 0.12 * d);
+                break;
+            }
+            case kOneWay: block(p, "plate", at(p, -r - 0.05 * d), {0.6 * d, 0.05 * d, 0.6 * d}); break;
+            case kLimitStop:
+                for (double side : {-1.0, 1.0})
+                    block(p, side < 0 ? "plate low" : "plate high", at(p, side * (r + 0.15 * d)),
+                          {0.6 * d, 0.05 * d, 0.6 * d});
+                break;
+            default: rest(p); break;
+        }
+    }
+
+    // A tee's branch: a stub a little wider than the branch pipe (the one
+    // at its point that does not run along `a`; across the pipe where there
+    // is none), reaching out of the widest pipe there.
+    void branch(const Place& p) {
+        V along = p.b;
+        double branch_d = p.d, widest = p.d;
+        bool found = false;
+        for (const ScenePipe& pipe : scene_.pipes) {
+            V d;
+            if (pipe.from_name == p.point)
+                d = sub(to_gltf(pipe.to), to_gltf(pipe.from));
+            else if (pipe.to_name == p.point)
+                d = sub(to_gltf(pipe.from), to_gltf(pipe.to));
+            else
+                continue;
+            widest = std::max(widest, metres(pipe.diameter));
+            if (!found && len(d) > 0 && std::fabs(dot(unit(d), p.a)) < 0.99) {
+                along = unit(d);
+                branch_d = metres(pipe.diameter);
+                found = true;
+            }
+        }
+        rod(p, "branch", p.o, mul(along, widest / 2 + 0.8 * branch_d), 0.6 * branch_d);
     }
 
     void element(const SceneElement& e) {
-        const Look look{scene_item(e.kind), cad_layer_name(e.kind)};
-        const std::string name = std::string(cad_layer_name(e.kind)) + " " + e.host;
-        const V o = to_gltf(e.origin);
-        const double d = metres(e.diameter);
+        const Place p = place_of(e);
+        const double d = p.d;
         if (e.in_line) {
-            const V span = direction(vec3{e.a.x * 10, e.a.y * 10, e.a.z * 10});
-            in_line(e, look, name, o, mul(span, scene_.metres_per_unit), d);
+            const V span = mul(direction(vec3{e.a.x * 10, e.a.y * 10, e.a.z * 10}), scene_.metres_per_unit);
+            in_line(e, p, span);
             return;
         }
-        const V b = unit(direction(e.b)), a = unit(direction(e.a));
         switch (e.kind) {
-            case kAnchorRow: box(name, e.host, look, o, a, 0.55 * d); break;
-            case kTeeRow: box(name, e.host, look, o, a, 0.5 * d); break;
+            case kAnchorRow: block(p, "", p.o, {0.75 * d, 0.75 * d, 0.75 * d}); break;
             case kSupportRow:
-            case kPipeSupportRow:
-                // A cone from the pipe's axis away from the support's
-                // direction: it holds the pipe from there.
-                revolved(name, e.host, mesh("cone", look, make_cone, 0, 0), o, mul(b, -0.9 * d), 0.35 * d);
+            case kPipeSupportRow: support(e, p); break;
+            case kTeeRow: branch(p); break;
+            case kWeightRow: arrow(p, {0, -1, 0}); break;
+            case kForcesRow:
+                if (vlen3(e.load) > 0.5)
+                    arrow(p, unit(direction(e.load)));
+                else
+                    block(p, "", at(p, 0.55 * d), {0.3 * d, 0.3 * d, 0.3 * d});
                 break;
-            default:
-                box(name, e.host, look, add(o, mul(b, 0.55 * d)), a, 0.3 * d);
-                break;
+            default: block(p, "", at(p, 0.55 * d), {0.3 * d, 0.3 * d, 0.3 * d}); break;
         }
     }
 
-    void in_line(const SceneElement& e, const Look& look, const std::string& name, V o, V span, double d) {
-        const double length = len(span);
+    void in_line(const SceneElement& e, const Place& p, V span) {
+        const double length = len(span), d = p.d;
         if (!(length > 0)) return;
         const V dir = mul(span, 1 / length);
         switch (e.kind) {
-            case kValveRow: revolved(name, e.host, mesh("valve", look, make_valve, 0, 0), o, span, 0.8 * d); break;
-            case kFlangeRow: {
-                const double thickness = std::min(0.2 * d, length / 4);
-                revolved(name, e.host, mesh("cylinder", look, make_cylinder, 0, 0), o, mul(dir, thickness), 0.8 * d);
+            case kValveRow: {
+                // The body is at most four diameters long, in the middle of its
+                // segment; the stem stands up across the pipe to its hand wheel.
+                const double body = std::min(length, 4 * d);
+                const V middle = add(p.o, mul(dir, length / 2));
+                revolved(p.name("body"), p.point, shape("valve", make_valve), p.look,
+                         add(p.o, mul(dir, (length - body) / 2)), mul(dir, body), 0.9 * d);
+                rod(p, "stem", middle, mul(p.b, 1.4 * d), 0.07 * d);
+                rod(p, "wheel", add(middle, mul(p.b, 1.4 * d)), mul(p.b, 0.08 * d), 0.6 * d);
                 break;
             }
+            case kFlangeRow: rod(p, "", p.o, mul(dir, std::min(0.2 * d, length / 4)), 0.7 * d); break;
             case kReducerRow: {
                 const double far = metres(e.far_diameter);
                 const double top = std::round(far / d * 100) / 100;
-                const int m = mesh(format_text("frustum %.2f", top), look, make_frustum, top, 0);
-                revolved(name, e.host, m, o, span, 0.52 * d);
+                revolved(p.name(""), p.point, shape(format_text("frustum %.2f", top), make_frustum, top), p.look, p.o,
+                         span, 0.52 * d);
                 break;
             }
-            case kBellowRow:
-                revolved(name, e.host, mesh("cylinder", look, make_cylinder, 0, 0), add(o, mul(span, 0.2)),
-                         mul(span, 0.6), 0.65 * d);
-                break;
+            case kBellowRow: rod(p, "", add(p.o, mul(span, 0.2)), mul(span, 0.6), 0.65 * d); break;
             default: break;
         }
-    }
-
-    // A cube of half-size h at `centre`, one face square to the pipe.
-    void box(const std::string& name, const std::string& point, const Look& look, V centre, V pipe, double h) {
-        if (!(h > 0)) return;
-        const V y = len(pipe) > 0 ? pipe : V{0, 1, 0};
-        const V x = square_to(y);
-        nodes_.push_back({name, point, mesh("cube", look, make_cube, 0, 0), centre, rotation(x, y, cross(x, y)), {h, h, h}});
     }
 
     // ---- the binary and its description ----
@@ -474,14 +571,14 @@ private:
 
     // A solid's node lies in its point's node, which carries the point's
     // name and place.
-    static void node(JsonWriter& w, const Node& n, V parent, const std::vector<size_t>& children) {
+    static void node(JsonWriter& w, const Node& n, int mesh, V parent, const std::vector<size_t>& children) {
         w.begin_object();
         text(w, "name", n.name);
-        if (n.mesh >= 0) integer(w, "mesh", n.mesh);
+        if (mesh >= 0) integer(w, "mesh", mesh);
         if (!children.empty()) indices(w, "children", children);
         const V t = sub(n.translation, parent);
         numbers(w, "translation", {t.x, t.y, t.z});
-        if (n.mesh >= 0) {
+        if (mesh >= 0) {
             const Quaternion& q = n.rotation;
             numbers(w, "rotation", {q.x, q.y, q.z, q.w});
             numbers(w, "scale", {n.scale.x, n.scale.y, n.scale.z});
@@ -498,7 +595,7 @@ private:
         for (const ScenePoint& p : scene_.points) {
             if (point_of.count(p.name)) continue;
             point_of[p.name] = points.size();
-            points.push_back({p.name, p.name, -1, to_gltf(p.at), {}, {1, 1, 1}});
+            points.push_back({p.name, p.name, -1, -1, to_gltf(p.at), {}, {1, 1, 1}});
             children.emplace_back();
         }
         std::vector<size_t> top;
@@ -521,21 +618,23 @@ private:
         if (top.empty()) return;
         w.key("nodes");
         w.begin_array();
-        for (const Node& n : nodes_) {
-            const auto found = point_of.find(n.point);
-            node(w, n, found == point_of.end() ? V{} : points[found->second].translation, {});
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            const auto found = point_of.find(nodes_[i].point);
+            node(w, nodes_[i], static_cast<int>(i), found == point_of.end() ? V{} : points[found->second].translation,
+                 {});
         }
         for (size_t p = 0; p < points.size(); ++p)
-            if (!children[p].empty()) node(w, points[p], {}, children[p]);
+            if (!children[p].empty()) node(w, points[p], -1, {}, children[p]);
         w.end_array();
     }
 
     void meshes_and_materials(JsonWriter& w) const {
         w.key("meshes");
         w.begin_array();
-        for (const auto& [shape, material] : meshes_) {
-            const int a = 3 * shape;  // the shape's first accessor
+        for (const Node& n : nodes_) {
+            const int a = 3 * n.shape;  // the shape's first accessor
             w.begin_object();
+            text(w, "name", n.name);
             w.key("primitives");
             w.begin_array();
             w.begin_object();
@@ -545,7 +644,7 @@ private:
             integer(w, "NORMAL", a + 1);
             w.end_object();
             integer(w, "indices", a + 2);
-            integer(w, "material", material);
+            integer(w, "material", n.material);
             w.end_object();
             w.end_array();
             w.end_object();
@@ -606,7 +705,7 @@ private:
         w.end_object();
         integer(w, "scene", 0);
         scene_and_nodes(w);
-        if (!nodes_.empty() && !meshes_.empty()) {
+        if (!nodes_.empty()) {
             meshes_and_materials(w);
             accessors(w);
             buffers(w);
@@ -643,9 +742,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<Shape> shapes_;
     std::map<std::string, int> shape_index_;
-    std::vector<std::pair<int, int>> meshes_;  // shape, material
-    std::map<std::pair<int, int>, int> mesh_index_;
-    std::map<int, int> materials_;  // drawing item -> material
+    std::map<std::string, int> materials_;  // by kind
     std::vector<Look> material_looks_;
     std::vector<uint8_t> bin_;
     std::vector<View> views_;

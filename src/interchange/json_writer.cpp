@@ -36,6 +36,19 @@ void JsonWriter::real(float v) {
     scalar(text);
 }
 
+void JsonWriter::real_exact(double v) {
+    if (!std::isfinite(v)) {
+        null();
+        return;
+    }
+    std::string text;
+    for (int digits = 15; digits <= 17; ++digits) {
+        text = format_text("%.*g", digits, v);
+        if (c_strtod(text.c_str(), nullptr) == v) break;
+    }
+    scalar(text);
+}
+
 // Every value learns from the open containers whether a comma, and in the
 // indented layout a new line, comes before it.
 void JsonWriter::separate() {
@@ -57,10 +70,12 @@ void JsonWriter::separate() {
     l.empty = false;
 }
 
+// What opens on an inline container's line stays on it.
 void JsonWriter::open(char close, bool inline_values) {
     separate();
     out_ += close == '}' ? '{' : '[';
-    levels_.push_back({close, true, inline_values});
+    const bool within_inline = !levels_.empty() && levels_.back().inline_values;
+    levels_.push_back({close, true, inline_values || within_inline});
 }
 
 void JsonWriter::close() {

@@ -1,7 +1,7 @@
 // A JSON document built value by value: objects, arrays, strings, integers
 // and reals. Laid out compactly, without a blank (as in a glTF file), or
 // indented by two blanks a level for people to read, where an inline array
-// keeps its values on one line. Strings are UTF-8.
+// or object keeps its values on one line. Strings are UTF-8.
 #pragma once
 
 #include <string>
@@ -16,6 +16,8 @@ public:
     explicit JsonWriter(Layout layout) : layout_(layout) {}
 
     void begin_object() { open('}', false); }
+    // An object whose members stay on one line in the indented layout.
+    void begin_inline_object() { open('}', true); }
     void end_object() { close(); }
     void begin_array() { open(']', false); }
     // An array whose values stay on one line in the indented layout.
@@ -31,6 +33,8 @@ public:
     void real(double v, int digits);
     // A 32-bit real in the fewest digits, 6 to 9, that read back as it.
     void real(float v);
+    // A 64-bit real in the fewest digits, 15 to 17, that read back as it.
+    void real_exact(double v);
     void boolean(bool v) { scalar(v ? "true" : "false"); }
     void null() { scalar("null"); }
 

@@ -1,5 +1,6 @@
 #include "interchange/model_json.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "interchange/tnf.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "values/bytes.h"
 
 namespace ravo {
@@ -23,7 +25,17 @@ namespace {
 
 constexpr uint16_t kMsgCantCreate = 15502;
 constexpr uint16_t kMsgWriteFailed = 15503;
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
+
+// The unit table entries of the quantities the document names.
+struct UnitName {
+    const char* quantity;
+    int entry;
+};
+constexpr UnitName kUnitNames[] = {
+    {"length", 0}, {"section_length", 1}, {"angle", 3}, {"force", 4},
+    {"weight", 5}, {"moment", 6},         {"temperature", 12},
+};
 
 // ---- writing ----------------------------------------------------------------------------
 
@@ -44,17 +56,92 @@ void field(JsonWriter& w, std::string_view cp437) {
         model_text(w, t);
 }
 
-// An array on one line for as long as it lives.
-class InlineArray {
-public:
-    explicit InlineArray(JsonWriter& w) : w_(w) { w.begin_inline_array(); }
-    ~InlineArray() { w_.end_array(); }
-    InlineArray(const InlineArray&) = delete;
-    InlineArray& operator=(const InlineArray&) = delete;
+void named_text(JsonWriter& w, std::string_view name, std::string_view cp437) {
+    w.key(name);
+    field(w, cp437);
+}
 
-private:
-    JsonWriter& w_;
-};
+// A number as JSON writes one: a sign, digits with at most one point among
+// or after them, an exponent; no blanks.
+bool plain_number(const std::string& t) {
+    size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
+    size_t digits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+        const size_t start = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+        if (i == start) return false;
+    }
+    return i == t.size();
+}
+
+// How a value's text that is no plain number is read: a length of the
+// model's coordinates in feet and inches, a section length, or not at all.
+enum class Reading { None, Length, Section };
+
+// A stored value: null when blank, a number when its text is a plain one,
+// else its text and the value the program reads from it (null for none).
+void value(JsonWriter& w, std::string_view cp437, Reading reading = Reading::None) {
+    const size_t first = cp437.find_first_not_of(' ');
+    const std::string t = first == std::string_view::npos ? std::string() : trimmed(cp437.substr(first));
+    if (t.empty()) {
+        w.null();
+        return;
+    }
+    if (plain_number(t)) {
+        w.real_exact(c_strtod(t.c_str(), nullptr));
+        return;
+    }
+    w.begin_object();
+    w.key("text");
+    model_text(w, t);
+    w.key("value");
+    uint16_t error = 0;
+    const double v = reading == Reading::Length    ? chtoft(t.c_str(), error)
+                     : reading == Reading::Section ? chtoinch(t.c_str(), error)
+                                                   : 0;
+    if (reading != Reading::None && error == 0)
+        w.real_exact(v);
+    else
+        w.null();
+    w.end_object();
+}
+
+void named_value(JsonWriter& w, std::string_view name, std::string_view cp437, Reading reading = Reading::None) {
+    w.key(name);
+    value(w, cp437, reading);
+}
+
+// Values numbered from 1 after a stem: "support_value_1", ...
+void numbered(JsonWriter& w, std::string_view stem, int count, const std::function<std::string(int)>& text) {
+    for (int i = 0; i < count; ++i) named_value(w, std::string(stem) + std::to_string(i + 1), text(i));
+}
+
+// A keyword, or null where there is none.
+void keyword(JsonWriter& w, std::string_view name, std::string_view word) {
+    w.key(name);
+    if (word.empty())
+        w.null();
+    else
+        w.text(word);
+}
+
+void xyz(JsonWriter& w, std::string_view name, const std::function<float(int)>& coord) {
+    w.key(name);
+    w.begin_inline_object();
+    for (int axis = 0; axis < 3; ++axis) {
+        w.key(std::string(1, static_cast<char>('x' + axis)));
+        w.real(coord(axis));
+    }
+    w.end_object();
+}
 
 // ---- the model ----------------------------------------------------------------------------
 
@@ -77,63 +164,51 @@ std::string property_name(int n) {
     return p ? PropertyRow(p).name() : std::string();
 }
 
-void values(JsonWriter& w, std::string_view name, int count, const std::function<std::string(int)>& value) {
-    w.key(name);
-    InlineArray a(w);
-    for (int i = 0; i < count; ++i) field(w, value(i));
-}
-
-// The texts of a table or detail sub-row; null when the row is missing.
-void sub_row(JsonWriter& w, int n, int count) {
+// A table or detail sub-row's values, named after `stem`; null when the row
+// is missing.
+void sub_row(JsonWriter& w, int n, std::string_view stem, int count) {
     uint8_t* p = db_row(n);
     if (!p) {
         w.null();
         return;
     }
-    InlineArray a(w);
     const SubRow row(p);
-    for (int i = 0; i < count; ++i) field(w, row.value(i));
+    w.begin_inline_object();
+    numbered(w, stem, count, [&](int i) { return row.value(i); });
+    w.end_object();
 }
 
 void header(JsonWriter& w) {
     const uint8_t* g = model().global;
     w.key("format");
-    w.text("ravo model");
-    w.key("format_version");
+    w.text("ravo-model");
+    w.key("version");
     w.integer(kFormatVersion);
-    w.key("name");
-    field(w, get_text(g, gcr::kBaseName, kBaseNameLength + 1));
+    named_text(w, "name", get_text(g, gcr::kBaseName, kBaseNameLength + 1));
     w.key("titles");
     w.begin_array();
     for (int offset : gcr::kTitles) model_text(w, trimmed(get_text(g, offset, gcr::kTitleWidth)));
     w.end_array();
-    const int units = get_u16(g, gcr::kUnits);
+    const int system = get_u16(g, gcr::kUnits);
+    keyword(w, "unit_system", system == kUnitsEnglish ? "English" : system == kUnitsMetric ? "Metric"
+                                                     : system == kUnitsSI                 ? "SI"
+                                                                                          : "");
     w.key("units");
     w.begin_object();
-    w.key("code");
-    w.integer(units);
-    w.key("system");
-    if (units == kUnitsEnglish)
-        w.text("English");
-    else if (units == kUnitsMetric)
-        w.text("Metric");
-    else if (units == kUnitsSI)
-        w.text("SI");
-    else
-        w.null();
+    for (const UnitName& u : kUnitNames) {
+        w.key(u.quantity);
+        w.text(unit_label(u.entry));
+    }
     w.end_object();
     const int code = get_i16(g, gcr::kPipingCode);
-    w.key("piping_code");
-    w.begin_object();
-    w.key("code");
-    w.integer(code);
-    w.key("name");
-    field(w, code >= 0 && code <= 8 ? kTnfPipingCodes[code] : "");
-    w.end_object();
+    keyword(w, "piping_code", code >= 0 && code <= 8 ? kTnfPipingCodes[code] : "");
     w.key("vertical_axis");
     w.text(get_i16(g, gcr::kVerticalAxis) ? "Z" : "Y");
-    values(w, "analysis_values", static_cast<int>(std::size(kTnfGlobalValues)),
-           [&](int i) { return get_text(g, kTnfGlobalValues[i], kValueWidth); });
+    w.key("global");
+    w.begin_object();
+    numbered(w, "global_value_", static_cast<int>(std::size(kTnfGlobalValues)),
+             [&](int i) { return get_text(g, kTnfGlobalValues[i], kValueWidth); });
+    w.end_object();
 }
 
 std::string_view row_kind_name(int kind) {
@@ -161,18 +236,17 @@ void line_entry(JsonWriter& w, int line) {
         return;
     }
     const LineRow row(p);
-    w.key("letter");
-    field(w, std::string(1, row.letter()));
+    w.key("starts_run");
+    w.boolean(row.letter() == 'F' || row.letter() == 'f');
     w.key("commented_out");
     w.boolean(row.is_commented_out());
-    w.key("point");
-    field(w, row.point_name());
-    w.key("coordinates");
-    {
-        InlineArray a(w);
-        for (int axis = 0; axis < 3; ++axis) w.real(row.coord(axis));
-    }
-    values(w, "offsets", 3, [&](int axis) { return row.offset_text(axis); });
+    named_text(w, "point", row.point_name());
+    xyz(w, "coordinates", [&](int axis) { return row.coord(axis); });
+    w.key("offsets");
+    w.begin_inline_object();
+    for (int axis = 0; axis < 3; ++axis)
+        named_value(w, std::string(1, static_cast<char>('x' + axis)), row.offset_text(axis), Reading::Length);
+    w.end_object();
     const int flags = row.flags();
     const struct {
         const char* name;
@@ -183,52 +257,41 @@ void line_entry(JsonWriter& w, int line) {
         {"material", row.material(), kLineHasMaterial},
         {"load_set", row.load_set(), kLineHasLoadSet},
     };
-    for (const auto& property : properties) {
-        w.key(property.name);
-        field(w, property_name(property.row));
-    }
+    for (const auto& property : properties) named_text(w, property.name, property_name(property.row));
     w.key("given_here");
-    {
-        InlineArray a(w);
-        for (const auto& property : properties)
-            if (flags & property.given) w.text(property.name);
-    }
-    w.key("elements");
-    {
-        InlineArray a(w);
-        for (int slot = 0; slot < 3; ++slot)
-            if (row.attached(slot) != 0) w.integer(row.attached(slot));
-    }
+    w.begin_inline_array();
+    for (const auto& property : properties)
+        if (flags & property.given) w.text(property.name);
+    w.end_array();
     w.end_object();
 }
 
 void node(JsonWriter& w, std::string_view name, int n) {
-    w.key(name);
     uint8_t* p = db_row(n);
     if (!p || p[0] != kBendNodeRow) {
+        w.key(name);
         w.null();
         return;
     }
     const BendNode b(p);
-    InlineArray a(w);
-    for (int axis = 0; axis < 3; ++axis) w.real(b.coord(axis));
+    xyz(w, name, [&](int axis) { return b.coord(axis); });
 }
 
 void bend_entry(JsonWriter& w, int line, const BendPointLineRow& bend) {
     w.begin_object();
     w.key("line");
     w.integer(line);
-    w.key("point");
-    field(w, bend.point_name());
+    named_text(w, "point", bend.point_name());
     w.key("computed");
     w.boolean((bend.flags() & kLineBendComputed) != 0);
     uint8_t* r = db_row(bend.radius_row());
     const bool has_radius = r && r[0] == kBendRadiusRow;
-    w.key("radius_text");
-    if (has_radius)
-        field(w, BendRadius(r).radius_text());
+    w.key("bend_radius");
+    const std::string typed = has_radius ? tnf_radius_word(BendRadius(r).radius_text()) : std::string();
+    if (typed == "Long" || typed == "Short")
+        w.text(typed);
     else
-        w.null();
+        value(w, typed, Reading::Section);
     w.key("radius");
     if (has_radius)
         w.real(BendRadius(r).radius());
@@ -237,11 +300,10 @@ void bend_entry(JsonWriter& w, int line, const BendPointLineRow& bend) {
     node(w, "near", bend.near_node());
     node(w, "middle", bend.mid_node());
     node(w, "far", bend.far_node());
-    w.key("centre");
     if (has_radius) {
-        InlineArray a(w);
-        for (int axis = 0; axis < 3; ++axis) w.real(BendRadius(r).centre(axis));
+        xyz(w, "centre", [&](int axis) { return BendRadius(r).centre(axis); });
     } else {
+        w.key("centre");
         w.null();
     }
     w.end_object();
@@ -256,8 +318,9 @@ void lines_runs_bends(JsonWriter& w) {
     w.key("runs");
     w.begin_array();
     for (const std::vector<int>& run : listing_runs()) {
-        InlineArray a(w);
+        w.begin_inline_array();
         for (int line : run) w.integer(line);
+        w.end_array();
     }
     w.end_array();
     w.key("bends");
@@ -277,17 +340,12 @@ void pipe_sections(JsonWriter& w) {
     for (int n : list_rows(gcr::kPipeSectionHead)) {
         const PipeSection p(db_row(n));
         w.begin_object();
-        w.key("name");
-        field(w, p.name());
-        w.key("nominal_size");
-        field(w, p.nominal_size());
-        w.key("schedule");
-        field(w, p.schedule());
-        w.key("outside_diameter");
-        field(w, p.outside_diameter());
-        w.key("wall_thickness");
-        field(w, p.wall_thickness());
-        values(w, "values", 4, [&](int i) { return p.value(i); });
+        named_text(w, "name", p.name());
+        named_text(w, "nominal_size", p.nominal_size());
+        named_text(w, "schedule", p.schedule());
+        named_value(w, "outside_diameter", p.outside_diameter(), Reading::Section);
+        named_value(w, "wall_thickness", p.wall_thickness(), Reading::Section);
+        for (int i = 0; i < 4; ++i) named_value(w, "pipe_value_" + std::to_string(i + 5), p.value(i));
         w.key("from_library");
         w.boolean((p.flags() & kPipeSectionFromLibrary) != 0);
         w.end_object();
@@ -301,18 +359,16 @@ void materials(JsonWriter& w) {
     for (int n : list_rows(gcr::kMaterialHead)) {
         const Material m(db_row(n));
         w.begin_object();
-        w.key("name");
-        field(w, m.name());
-        w.key("code");
-        field(w, m.code());
-        values(w, "values", 4, [&](int i) { return m.value(i); });
+        named_text(w, "name", m.name());
+        named_text(w, "code", m.code());
+        numbered(w, "material_value_", 4, [&](int i) { return m.value(i); });
         w.key("properties");
         w.begin_array();
-        for (int t = 0; t < 3; ++t) sub_row(w, m.table_row(t), 8);
+        for (int t = 0; t < 3; ++t) sub_row(w, m.table_row(t), "column_", 8);
         w.end_array();
         w.key("allowable_stresses");
         w.begin_array();
-        for (int t = 3; t < 5; ++t) sub_row(w, m.table_row(t), 8);
+        for (int t = 3; t < 5; ++t) sub_row(w, m.table_row(t), "column_", 8);
         w.end_array();
         w.end_object();
     }
@@ -325,14 +381,14 @@ void load_sets(JsonWriter& w) {
     for (int n : list_rows(gcr::kLoadSetHead)) {
         const LoadSet l(db_row(n));
         w.begin_object();
-        w.key("name");
-        field(w, l.name());
+        named_text(w, "name", l.name());
         w.key("cases");
         w.begin_array();
         for (int i = 0; i < 3; ++i) {
-            InlineArray a(w);
-            field(w, l.first(i));
-            field(w, l.second(i));
+            w.begin_inline_object();
+            named_value(w, "first_value", l.first(i));
+            named_value(w, "second_value", l.second(i));
+            w.end_object();
         }
         w.end_array();
         w.end_object();
@@ -365,20 +421,17 @@ std::string_view element_kind(int kind) {
 }
 
 void support_fields(JsonWriter& w, const Support& s) {
-    const int type = s.type();
-    w.key("type");
-    w.integer(type);
-    w.key("type_name");
-    if (type >= kRigid && type <= kLimitStop)
-        w.text(kTnfSupportKeywords[type - 1]);
-    else
-        w.null();
-    w.key("direction");
-    w.integer(s.direction());
-    values(w, "values", 3, [&](int i) { return s.value(i); });
-    values(w, "cosines", 3, [&](int i) { return s.cosine(i); });
+    const int type = s.type(), direction = s.direction();
+    keyword(w, "type", type >= kRigid && type <= kLimitStop ? kTnfSupportKeywords[type - 1] : "");
+    std::string_view word;
+    if (type == kOneWay && direction >= 1 && direction <= 6) word = kTnfDirections[direction];
+    if (type == kLimitStop && direction >= 1 && direction <= 3) word = std::string_view("XYZ").substr(direction - 1, 1);
+    keyword(w, "direction", word);
+    numbered(w, "support_value_", 3, [&](int i) { return s.value(i); });
+    for (int i = 0; i < 3; ++i)
+        named_value(w, std::string("cosine_") + static_cast<char>('x' + i), s.cosine(i));
     w.key("detail");
-    sub_row(w, s.detail_row(), 3);
+    sub_row(w, s.detail_row(), "detail_value_", 3);
 }
 
 // The bytes the program keeps without reading them, as hexadecimal.
@@ -397,88 +450,68 @@ void kind_fields(JsonWriter& w, uint8_t* p) {
     switch (p[0]) {
     case kAnchorRow: {
         const Anchor a(p);
-        values(w, "values", 6, [&](int i) { return a.value(i); });
+        numbered(w, "anchor_value_", 6, [&](int i) { return a.value(i); });
         w.key("tables");
         w.begin_array();
-        for (int t = 0; t < 3; ++t) sub_row(w, a.table_row(t), 6);
+        for (int t = 0; t < 3; ++t) sub_row(w, a.table_row(t), "value_", 6);
         w.end_array();
         w.key("free_y");
         w.boolean((a.flags() & kAnchorFreeY) != 0);
         break;
     }
     case kSupportRow: support_fields(w, Support(p)); break;
-    case kSifRow: values(w, "values", 3, [&](int i) { return Sif(p).value(i); }); break;
-    case kWeightRow:
-        w.key("weight");
-        field(w, Weight(p).weight());
-        break;
-    case kForcesRow: values(w, "values", 6, [&](int i) { return Forces(p).value(i); }); break;
-    case kMassRow:
-        w.key("mass");
-        field(w, Mass(p).mass());
-        break;
-    case kCutRow:
-        w.key("cut");
-        field(w, Cut(p).cut());
-        break;
+    case kSifRow: numbered(w, "sif_value_", 3, [&](int i) { return Sif(p).value(i); }); break;
+    case kWeightRow: named_value(w, "weight", Weight(p).weight()); break;
+    case kForcesRow: numbered(w, "force_value_", 6, [&](int i) { return Forces(p).value(i); }); break;
+    case kMassRow: named_value(w, "mass", Mass(p).mass()); break;
+    case kCutRow: named_value(w, "cut", Cut(p).cut()); break;
     case kValveRow: {
         const Valve v(p);
-        values(w, "values", 3, [&](int i) { return i == 0 ? v.short_value() : v.value(i - 1); });
+        numbered(w, "valve_value_", 3, [&](int i) { return i == 0 ? v.short_value() : v.value(i - 1); });
         break;
     }
     case kFlangeRow: {
         const Flange f(p);
-        w.key("type");
-        w.integer(f.type());
-        w.key("type_name");
-        field(w, f.type() >= 0 && f.type() <= 5 ? kTnfFlangeTypes[f.type()] : "");
-        values(w, "values", 4, [&](int i) { return i == 0 ? f.short_value() : f.value(i - 1); });
+        keyword(w, "type", f.type() >= 0 && f.type() <= 5 ? kTnfFlangeTypes[f.type()] : "");
+        numbered(w, "flange_value_", 4, [&](int i) { return i == 0 ? f.short_value() : f.value(i - 1); });
         break;
     }
-    case kReducerRow:
-        w.key("value");
-        field(w, Reducer(p).value());
-        break;
+    case kReducerRow: named_value(w, "reducer_value", Reducer(p).value()); break;
     case kBellowRow: {
         const Bellow b(p);
-        values(w, "values", 3, [&](int i) { return b.value(i); });
+        numbered(w, "bellow_value_", 3, [&](int i) { return b.value(i); });
         w.key("detail");
-        sub_row(w, b.detail_row(), 6);
+        sub_row(w, b.detail_row(), "detail_value_", 6);
         break;
     }
     case kTeeRow: {
         const Tee t(p);
-        w.key("type");
-        w.integer(t.type());
-        w.key("type_name");
-        w.text(t.type() >= 1 && t.type() <= 6 ? kTnfTeeTypes[t.type()] : kTnfTeeTypes[0]);
-        values(w, "values", 2, [&](int i) { return t.value(i); });
+        keyword(w, "type", t.type() >= 1 && t.type() <= 6 ? kTnfTeeTypes[t.type()] : kTnfTeeTypes[0]);
+        numbered(w, "tee_value_", 2, [&](int i) { return t.value(i); });
         break;
     }
     default: preserved(w, p, 17); break;
     }
 }
 
-void element_entry(JsonWriter& w, int n, int line, bool on_bend) {
+void element_entry(JsonWriter& w, int n, int line, int slot, bool on_bend) {
     uint8_t* p = db_row(n);
     if (!p || element_kind(p[0]).empty()) return;
     const AttachedRow row(p);
     w.begin_object();
-    w.key("row");
-    w.integer(n);
     w.key("kind");
     w.text(element_kind(p[0]));
     w.key("line");
     w.integer(line);
-    w.key("point");
-    field(w, LineRow(db_row(line_row(line))).point_name());
-    w.key("position");
+    w.key("slot");
+    w.integer(slot + 1);
+    named_text(w, "point", LineRow(db_row(line_row(line))).point_name());
+    std::string_view position;
     if (on_bend) {
         const int code = position_field(row.bend_position().c_str());
-        w.text(kTnfPositions[code == 1 ? 0 : code == 2 ? 1 : 2]);
-    } else {
-        w.null();
+        position = kTnfPositions[code == 1 ? 0 : code == 2 ? 1 : 2];
     }
+    keyword(w, "position", position);
     kind_fields(w, p);
     w.end_object();
 }
@@ -491,7 +524,7 @@ void elements(JsonWriter& w) {
         if (!p || (p[0] != kPointLine && p[0] != kBendPointLine)) continue;
         const LineRow row(p);
         for (int slot = 0; slot < 3; ++slot)
-            if (row.attached(slot) != 0) element_entry(w, row.attached(slot), line, p[0] == kBendPointLine);
+            if (row.attached(slot) != 0) element_entry(w, row.attached(slot), line, slot, p[0] == kBendPointLine);
     }
     w.end_array();
 }

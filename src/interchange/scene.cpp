@@ -238,15 +238,22 @@ private:
         const double size = std::max({static_cast<double>(span.x), static_cast<double>(span.y),
                                       static_cast<double>(span.z), 1.0e-3});
         pixel_size_ = static_cast<float>(size / kScreenPixels);
+        scene_.default_diameter = largest > 0 ? largest / 4 : std::max(size / 200, 1.0e-3);
     }
 
-    // Across the pipe at the line: the vertical axis made square to the
-    // pipe, or the X axis where the pipe runs vertically.
+    // Across the pipe at the line, towards its next point (else its
+    // previous one).
     vec3 across(int line) const {
         const int next = next_connected(line), previous = prev_connected(line);
         const int other = next != 0 ? next : previous;
         vec3 along{1, 0, 0};
         if (other != 0 && runs_[other].valid) vdir3(runs_[line].at, runs_[other].at, along);
+        return across_pipe(along);
+    }
+
+    // Across a pipe: the vertical axis made square to it, or the X axis
+    // where the pipe runs vertically.
+    static vec3 across_pipe(vec3 along) {
         vnorm3(along);
         const vec3 up = vertical_axis();
         vec3 side, result;
@@ -295,13 +302,29 @@ private:
         const int next = next_connected(line);
         e.far_diameter = next != 0 && runs_[next].valid ? runs_[next].diameter : e.diameter;
         if (e.in_line && runs_[line].bend) onto_bend_node(line, AttachedRow(element), e);
+        if (e.kind == kForcesRow) e.load = force_direction(Forces(element));
         scene_.elements.push_back(e);
+    }
+
+    // The direction of a force's first three values, 0 when they give none.
+    static vec3 force_direction(const Forces& f) {
+        double c[3];
+        for (int i = 0; i < 3; ++i) {
+            uint16_t error = 0;
+            c[i] = chtore(f.value(i).c_str(), error);
+            if (error != 0 || !std::isfinite(c[i])) return {};
+        }
+        vec3 d{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+        if (vlen3(d) < kZeroLength) return {};
+        vnorm3(d);
+        return d;
     }
 
     // The pipe does not pass through a bend's corner: an in-line component
     // there stands on the bend's node instead. A flange near (or in the
     // middle of) the bend closes the pipe arriving at the near node; the
-    // others start at the far node and span the pipe that leaves it.
+    // others start at the far node and span the pipe that leaves it. Its
+    // width then lies across the pipe it stands on, not the other one.
     void onto_bend_node(int line, const AttachedRow& element, SceneElement& e) const {
         const SceneBend& bend = *runs_[line].bend;
         const int position = position_field(element.bend_position().c_str());
@@ -315,9 +338,9 @@ private:
         vec3 a;
         const double length = vdir3(origin, end, a);
         if (length < kZeroLength) return;
-        const double stretch = length / 10 / vlen3(e.a);
+        const double width = vlen3(e.b) * length / 10 / vlen3(e.a);
         vaxpy3(vec3{}, a, 0.1 * length, e.a);
-        vaxpy3(vec3{}, e.b, stretch, e.b);
+        vaxpy3(vec3{}, across_pipe(a), width, e.b);
         e.origin = origin;
     }
 

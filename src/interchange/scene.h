@@ -45,6 +45,7 @@ struct SceneElement {
     bool in_line = false;
     double diameter = 0;       // of the pipe at its point
     double far_diameter = 0;   // of the pipe at the end of its span
+    vec3 load;                 // a force's direction (its first three values); 0 for none
 };
 
 struct Scene {
@@ -56,6 +57,9 @@ struct Scene {
     std::vector<SceneBend> bends;
     std::vector<SceneElement> elements;
     double largest_diameter = 0;  // of all pipes and bends
+    // The diameter a pipe without one is drawn with: a quarter of the
+    // largest, else a two-hundredth of the extent.
+    double default_diameter = 1.0e-3;
     vec3 low, high;               // extent of the points and bend nodes
     // What was left out, one phrase per fault with its count.
     std::vector<std::string> skipped;

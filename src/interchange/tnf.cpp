@@ -4,6 +4,8 @@
 #include <span>
 #include <cctype>
 
+#include "core/compare.h"
+
 namespace ravo {
 
 namespace {
@@ -46,6 +48,12 @@ void strip_record_end(std::string& out) {
 std::string tnf_trim(std::string_view text) {
     size_t end = text.find_last_not_of(' ');
     return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+std::string tnf_radius_word(const std::string& text) {
+    if (abbrev_match("long", text.c_str())) return "Long";
+    if (abbrev_match("short", text.c_str())) return "Short";
+    return text;
 }
 
 std::string tnf_format(std::string_view keyword, std::span<const std::string> fields) {

@@ -63,6 +63,10 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut = nullptr);
 // The text without its trailing blanks.
 std::string tnf_trim(std::string_view text);
 
+// A bend radius text as written: "Long" or "Short" for an abbreviation of
+// either, any other text (a radius value) as it is.
+std::string tnf_radius_word(const std::string& text);
+
 // ---- keyword tables of the records ------------------------------------------
 
 // The eight values of the GLOBAL record, by their global control record fields.

@@ -15,7 +15,6 @@
 #include "tui/fkey.h"
 #include "core/message.h"
 #include "core/report.h"
-#include "core/compare.h"
 #include "core/encode.h"
 
 namespace ravo {
@@ -253,10 +252,7 @@ std::string radius_text(const LineRow& line) {
     if (line.kind() != kBendPointLine) return {};
     uint8_t* p = db_row(BendPointLineRow(line.bytes()).radius_row());
     if (!p) return {};
-    std::string text = BendRadius(p).radius_text();
-    if (abbrev_match("long", text.c_str())) return "Long";
-    if (abbrev_match("short", text.c_str())) return "Short";
-    return text;
+    return tnf_radius_word(BendRadius(p).radius_text());
 }
 
 // Point name, coordinates, optionally the radius, then the three property

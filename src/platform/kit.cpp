@@ -308,6 +308,8 @@ int kit_use_font(const uint8_t* font, int length) {
     return 0;
 }
 
+void kit_use_cell_font() { kit().font = kit_font_for_cell(cell_width(), cell_height()); }
+
 KitFontMetrics kit_font_metrics() {
     const KitFont& f = kit().font;
     return KitFontMetrics{f.width, f.height, f.descent};

@@ -121,6 +121,9 @@ int kit_read_file(std::string_view name, uint8_t* buffer, int length);
 // not a font, in which case the previous font stays.
 constexpr int kKitFontInvalid = -13;
 int kit_use_font(const uint8_t* font, int length);
+// Makes the kit's own font for the page's character cell current again, the
+// font a device starts with: the largest that fits the cell.
+void kit_use_cell_font();
 
 // Glyph cell of the current font. A string drawn at the pen puts the
 // glyphs' baseline on the pen's y: the cell reaches `descent` rows below it

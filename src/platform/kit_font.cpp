@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ravo {
 namespace {
@@ -207,11 +208,58 @@ KitFont kit_font_make(int width, int height, int descent, int sx, int sy) {
     return font;
 }
 
-// The glyphs are scaled to fill most of the cell; the descent puts a string
-// written at a message row's pen position inside that row.
+namespace {
+
+// The art cells from..to (inclusive) that cell `index` of `cells` covers when
+// `art` of them are squeezed into `cells`.
+std::pair<int, int> squeezed_span(int index, int cells, int art) {
+    return {index * art / cells, ((index + 1) * art - 1) / cells};
+}
+
+// The glyphs squeezed into a cell narrower or shorter than they are: every
+// cell pixel lit where the art it covers has a lit pixel. The letters keep
+// a blank column after them where the cell has two or more, and a cell too
+// short for the letters and a row of their tails shows the letters alone.
+KitFont squeezed_font(int width, int height) {
+    KitFont font;
+    font.width = width;
+    font.height = height;
+    font.first = kArtFirst;
+    font.count = kArtCount;
+    const bool tails = height >= kShortestCell;
+    font.descent = tails ? std::clamp(height - height / 2 - 4, 0, height - 1) : 0;
+    font.rows.assign(static_cast<size_t>(kArtCount) * height * font.row_bytes(), 0);
+    const int columns = std::max(1, std::min(width - 1, kArtWidth));
+    const ArtRows art_rows(height, font.descent, 1);
+    for (int glyph = 0; glyph < kArtCount; ++glyph)
+        for (int row = 0; row < height; ++row) {
+            std::pair<int, int> rows{art_rows.at(row), art_rows.at(row)};
+            if (!tails) rows = squeezed_span(row, height, kArtBaseline + 1);
+            if (rows.first < 0) continue;
+            for (int column = 0; column < columns; ++column) {
+                const auto [from, to] = squeezed_span(column, columns, kArtWidth);
+                bool lit = false;
+                for (int r = rows.first; r <= rows.second; ++r)
+                    for (int c = from; c <= to; ++c) lit = lit || kArt[glyph][r][c] == '#';
+                if (!lit) continue;
+                size_t at = (static_cast<size_t>(glyph) * height + row) * font.row_bytes() + column / 8;
+                font.rows[at] |= static_cast<uint8_t>(0x80 >> (column % 8));
+            }
+        }
+    return font;
+}
+
+}  // namespace
+
+// The glyphs are scaled to fill most of the cell, and squeezed into a cell
+// too small for them, so that a string never reaches past its cells; the
+// descent puts a string written at a message row's pen position inside
+// that row.
 KitFont kit_font_for_cell(int cell_width, int cell_height) {
-    int width = std::clamp(cell_width, kArtWidth + 1, 32);
-    int height = std::clamp(cell_height, kShortestCell, 64);
+    if (cell_width <= kArtWidth || cell_height < kShortestCell)
+        return squeezed_font(std::clamp(cell_width, 1, 32), std::clamp(cell_height, 1, 64));
+    int width = std::min(cell_width, 32);
+    int height = std::min(cell_height, 64);
     int sx = std::max(1, width / 6);
     // as tall as fits with at most the last row of the tails cut off
     int sy = std::max(1, height / (kArtHeight - 1));

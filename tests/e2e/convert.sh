@@ -129,15 +129,21 @@ import json, sys
 import jsonschema
 schema, doc = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:3])
 jsonschema.Draft202012Validator(schema).validate(doc)
+assert doc["format"] == "ravo-model" and doc["version"] == 2
 if sys.argv[3] != "ekm":  # a Sketchmod file carries the drawing only
     assert doc["titles"][0] == "Pump P-101 discharge to cooler E-201", doc["titles"][0]
-    assert doc["units"]["system"] == "English" and doc["piping_code"]["name"] == "B31.3"
+    assert doc["unit_system"] == "English" and doc["piping_code"] == "B31.3"
+    assert doc["units"]["length"] == "feet" and doc["units"]["section_length"] == "inch"
+    oneway = [e for e in doc["elements"] if e["kind"] == "support" and e["type"] == "ONEWAY"]
+    assert [(e["point"], e["position"], e["direction"]) for e in oneway] == [("200", "Far", "+Y")], oneway
+    assert {s["name"]: s["outside_diameter"] for s in doc["pipe_sections"]} == {"P6": 6.625, "P4": 4.5}
 points = [l for l in doc["lines"] if l["kind"] in ("point", "bend")]
-assert all(len(l["coordinates"]) == 3 for l in points)
+assert all(set(l["coordinates"]) == {"x", "y", "z"} for l in points)
 assert sum(len(r) for r in doc["runs"]) == len([l for l in points if not l["commented_out"]])
 assert doc["bends"] and all(b["centre"] is not None for b in doc["bends"] if b["computed"])
-rows = {e["row"] for e in doc["elements"]}
-assert rows == {r for l in points for r in l["elements"]}
+# Every element is hung on a point line by its number and that line's point.
+lines = {l["number"]: l for l in points}
+assert all(lines[e["line"]]["point"] == e["point"] for e in doc["elements"])
 EOF
 done
 
@@ -172,6 +178,33 @@ convert view --view x pump.dbs x.hp
 same_file "$work/menu_dbs_view_x_plot/pump.hp" "$work/view/x.hp"
 convert view --view iso pump.dbs iso.png
 cmp -s "$work/view/iso.png" "$work/view/x.png" && fail "--view iso drew the X view"
+# --names and --dimensions: every text of the drawing and of the plot lies
+# inside its frame, in every view, for the sample, the rack model and a run
+# along the edges of its drawing whose dimensions the screen's fit leaves
+# outside; hp2xx, when installed, understands every record of each plot.
+mkdir -p "$work/texts"
+cp "$sample_dbs" "$work/texts/pump.dbs"
+cp "$src/tests/e2e/rack.tnf" "$work/texts/rack.tnf"
+printf '%s\n' "UNIT      English" "FROM      1  0  0  0" "TO        2  *  100" "TO        3  3" \
+    "TO        4  *  *  -3" "TO        5  40" "TO        6  100" >"$work/texts/edge.tnf"
+for view in iso x y z; do
+    for input in pump.dbs rack.tnf edge.tnf; do
+        name=${input%.*}_$view
+        convert texts --view $view --names --dimensions "$input" "$name.svg" "$name.hp"
+        expect_status 0
+        for file in "$name.svg" "$name.hp"; do
+            "$py" "$src/tests/support/texts_inside.py" "$work/texts/$file" >"$work/texts/inside.out" ||
+                fail "$file: $(cat "$work/texts/inside.out")"
+        done
+        if command -v hp2xx >/dev/null 2>&1; then
+            (cd "$work/texts" && hp2xx -m png -c 12345671 -W 10000 -H 7200 -x 0 -X 10000 -y 0 -Y 7200 -t -d 75 \
+                -f "$name.png" "$name.hp" >hp2xx.out 2>&1) || fail "hp2xx refused $name.hp: $(cat "$work/texts/hp2xx.out")"
+            grep -q "HPGL command(s) ignored: 0" "$work/texts/hp2xx.out" || fail "hp2xx ignored commands of $name.hp"
+        fi
+    done
+done
+grep -q 'LB40' "$work/texts/edge_x.hp" || fail "the plot has no dimension texts"
+
 # The view is the drawings' only: the model's files written after a drawing
 # in another view hold the model as it was read.
 for case in own_view other_view; do

@@ -94,6 +94,19 @@ $check dxf "$work/names/pump.dbs" "$work/names/pump.dxf" "$layers" "$blocks" || 
 validate "$work/names/pump.glb"
 $check glb "$work/names/pump.dbs" "$work/names/pump.glb" "$largest_od" || fail "pump.glb with names beyond ASCII"
 
+# A rack with branches, eight bends, every support type, valves, flanges, a
+# reducer, tees, a force, a weight and a SIF: each kind's solid validates and
+# stands in bounds (the 8 in pipe's outside diameter is 8.625 in), and the
+# DXF holds a block for each.
+mkdir -p "$work/rack"
+cp "$src/tests/e2e/rack.tnf" "$work/rack/rack.tnf"
+(cd "$work/rack" && "$ravo" --convert rack.tnf rack.dbs rack.dxf rack.glb >out 2>err) || fail "rack: $(cat "$work/rack/err")"
+validate "$work/rack/rack.glb"
+$check glb "$work/rack/rack.dbs" "$work/rack/rack.glb" 0.219075 || fail "rack.glb"
+$check dxf "$work/rack/rack.dbs" "$work/rack/rack.dxf" "$layers" \
+    "RIGID,SPRING,CONSTANT,HANGER,SNUBBER,GUIDE,LINESTOP,ROTATION,INCLINED,ONEWAY,LIMITSTP,ANCHOR,FLANGE,VALVE,TEE,SIF,WEIGHT,REDUCER,FORCE" ||
+    fail "rack.dxf"
+
 # Nothing left to draw: still two files that open.
 setup ruined
 $check ruin "$work/ruined/pump.dbs"

@@ -105,6 +105,9 @@ def near_any(p, places, tolerance):
 
 # ---- DXF --------------------------------------------------------------------
 
+# The blocks of a letter in a box, which stand turned in their symbol's plane.
+LETTER_BOXES = {"SIF", "WEIGHT", "FORCE", "MASS", "CUT", "TEE", "HIS", "HAR", "MRS"}
+
 def check_dxf(model_path, dxf_path, layers, blocks):
     from ezdxf import recover
     model = Model(model_path)
@@ -117,24 +120,35 @@ def check_dxf(model_path, dxf_path, layers, blocks):
     if doc.header.get("$INSUNITS") != want_units:
         fail("$INSUNITS %s, expected %d" % (doc.header.get("$INSUNITS"), want_units))
     for layer in doc.layers:
-        if not 1 <= layer.dxf.color <= 255:
-            fail("layer %s has colour %d" % (layer.dxf.name, layer.dxf.color))
+        if not 1 <= layer.dxf.color <= 8:
+            fail("layer %s has colour %d, not one of 1-8" % (layer.dxf.name, layer.dxf.color))
     names = {layer.dxf.name for layer in doc.layers}
     for layer in layers:
         if layer not in names:
             fail("no layer %s (layers %s)" % (layer, sorted(names)))
 
+    # Z is up in the drawing: a Y-up model is turned so that its +Y is +Z.
+    def up(p):
+        return tuple(p) if model.z_up else (p[0], -p[2], p[1])
+
     msp = doc.modelspace()
     ends = []
+    runs = []  # (end, unit direction of the pipe there)
     for e in msp.query("LINE"):
         ends += [tuple(e.dxf.start), tuple(e.dxf.end)]
+        d = e.dxf.end - e.dxf.start
+        if d.magnitude > 0:
+            runs += [(tuple(e.dxf.start), d.normalize()), (tuple(e.dxf.end), d.normalize())]
     for e in msp.query("ARC"):
         ends += [tuple(e.start_point), tuple(e.end_point)]  # in world coordinates
+        centre = e.ocs().to_wcs(e.dxf.center)
+        for end in (e.start_point, e.end_point):
+            runs.append((tuple(end), e.dxf.extrusion.cross(end - centre).normalize()))
         # A bend turns by less than a half circle; the other way round the
         # same ends would draw the rest of the circle.
         if (e.dxf.end_angle - e.dxf.start_angle) % 360 >= 180:
             fail("arc from %s to %s runs the long way round" % (tuple(e.start_point), tuple(e.end_point)))
-    places = model.ends()
+    places = [up(p) for p in model.ends()]
     for p in places:
         if not near_any(p, ends, 0.001):
             fail("model point %s lies on no entity end" % (p,))
@@ -146,6 +160,7 @@ def check_dxf(model_path, dxf_path, layers, blocks):
 
     texts = {(e.dxf.text, tuple(round(c, 3) for c in e.dxf.insert)) for e in msp.query("TEXT")}
     for name, at in model.points:
+        at = up(at)
         if (name, tuple(round(c, 3) for c in at)) not in texts:
             fail("no TEXT %s at %s" % (name, at))
 
@@ -153,8 +168,20 @@ def check_dxf(model_path, dxf_path, layers, blocks):
     for e in msp.query("INSERT"):
         inserted.add(e.dxf.name)
         at = e.ocs().to_wcs(e.dxf.insert)
-        if not near_any(at, model.all_places() + model.middles, 0.001):
+        if not near_any(at, [up(p) for p in model.all_places() + model.middles], 0.001):
             fail("%s inserted at %s, no point of the model" % (e.dxf.name, tuple(at)))
+        scales = (e.dxf.xscale, e.dxf.yscale, e.dxf.zscale)
+        if max(scales) - min(scales) > 1e-9 * max(scales) or min(scales) <= 0:
+            fail("%s at %s is scaled unevenly %s" % (e.dxf.name, tuple(at), scales))
+        # The block's y axis lies along a pipe at its point (the letter boxes
+        # are turned in their plane, which holds the pipe).
+        m = e.matrix44()
+        axis = m.uz.normalize() if e.dxf.name in LETTER_BOXES else m.uy.normalize()
+        square = e.dxf.name in LETTER_BOXES
+        pipes = [d for end, d in runs if distance(end, at) <= 0.001]
+        if pipes and not any(abs(axis.dot(d)) < 1e-4 if square else abs(abs(axis.dot(d)) - 1) < 1e-4
+                             for d in pipes):
+            fail("%s at %s does not lie along its pipe" % (e.dxf.name, tuple(at)))
         if e.dxf.name not in doc.blocks or len(doc.blocks.get(e.dxf.name)) == 0:
             fail("block %s is not defined or empty" % e.dxf.name)
     for block in blocks:
@@ -225,10 +252,12 @@ def check_glb(model_path, glb_path, largest_od):
     model_low = [min(p[k] for p in places) for k in range(3)]
     model_high = [max(p[k] for p in places) for k in range(3)]
     tolerance = 1e-4
+    # A support's rod or a load's arrow reaches three diameters off its pipe.
+    around = 3 * largest_od
     for k in range(3):
-        if low[k] < model_low[k] - largest_od - tolerance or high[k] > model_high[k] + largest_od + tolerance:
+        if low[k] < model_low[k] - around - tolerance or high[k] > model_high[k] + around + tolerance:
             fail("axis %d: solids span %.4f to %.4f, the model %.4f to %.4f with %.4f around it"
-                 % (k, low[k], high[k], model_low[k], model_high[k], largest_od))
+                 % (k, low[k], high[k], model_low[k], model_high[k], around))
         if low[k] > model_low[k] + tolerance or high[k] < model_high[k] - tolerance:
             fail("axis %d: solids span %.4f to %.4f and miss the model's %.4f to %.4f"
                  % (k, low[k], high[k], model_low[k], model_high[k]))
@@ -237,9 +266,21 @@ def check_glb(model_path, glb_path, largest_od):
     for name, _ in model.points:
         if name not in names:
             fail("no node named %s" % name)
-    placed = sum(1 for n in nodes if "mesh" in n)
-    if placed and len(gltf["meshes"]) >= placed:
-        fail("%d meshes for %d solids: repeated shapes share no mesh" % (len(gltf["meshes"]), placed))
+    # Every solid and its mesh are named after its kind and its point (the
+    # point node it lies in); repeated shapes share their accessors.
+    placed = [n for n in nodes if "mesh" in n]
+    for i, n in enumerate(nodes):
+        if "mesh" not in n:
+            continue
+        mesh = gltf["meshes"][n["mesh"]]
+        if mesh.get("name") != n["name"]:
+            fail("node %s shows mesh %s" % (n["name"], mesh.get("name")))
+        words = n["name"].split(" ")
+        point = nodes[parent[i]]["name"] if i in parent else None
+        if point is None or (point not in words and not any(point in w.split("-") for w in words)):
+            fail("solid %s is not named after its point %s" % (n["name"], point))
+    if placed and len(gltf["accessors"]) >= 3 * len(placed):
+        fail("%d accessors for %d solids: repeated shapes share none" % (len(gltf["accessors"]), len(placed)))
 
 
 # ---- damage ---------------------------------------------------------------------

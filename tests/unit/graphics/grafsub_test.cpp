@@ -140,6 +140,51 @@ TEST_F(GrafsubTest, MessagesStayInTheirRowAndNeedAMessageColour) {
     EXPECT_EQ(write_message(1, 0, "gone"), 10);
 }
 
+// Every adapter keyword, the WYSE ones with the font 48 they load: both
+// message rows' pixels stay inside their rows. Where the loaded font is
+// taller than a row, the messages take the largest font that fits and the
+// loaded one stays for the rest.
+TEST_F(GrafsubTest, EveryAdapterKeepsItsMessagesInTheirRows) {
+    std::filesystem::copy_file(RAVO_DATA_DIR "/SYSTEM48.FNT", "SYSTEM48.FNT");
+    // The WYSE keywords last: the font they load stays for the adapters after it.
+    for (const char* keyword : {"CGA", "CGA4", "EGA", "EGALOW", "VGA", "MCGA", "hercules", "AT&T", "DEB", "ATI800",
+                                "ATI1024", "WYSEHIGH", "WYSEMED", "WYSELOW"}) {
+        SCOPED_TRACE(keyword);
+        const AdapterRow* adapter = adapter_by_keyword(keyword);
+        ASSERT_NE(adapter, nullptr);
+        const bool wyse = std::string_view(keyword).starts_with("WYSE");
+        settings().adapter_device = adapter->device;
+        settings().adapter_colours = adapter->colours;
+        settings().font = wyse ? 48 : 0;
+        apply_configured_adapter();
+        ASSERT_EQ(enter_graphics(), 0);
+        const KitFontMetrics loaded = kit_font_metrics();
+        if (wyse) {
+            EXPECT_EQ(loaded.height, 30);
+        }
+        const int top = screen_largest_y(), cell = cell_height();
+        for (int row = 1; row <= 2; ++row) {
+            SCOPED_TRACE(row);
+            blank_message_row(1);
+            blank_message_row(2);
+            const std::vector<uint8_t> before = page_copy();
+            ASSERT_EQ(write_message(row, 0, "Wgjpqy|_^ Wgjpqy|_^"), 0);
+            const std::vector<uint8_t> after = page_copy();
+            const int width = screen_largest_x() + 1;
+            const int high = top - (row - 1) * cell, low = high - cell + 1;
+            int inside = 0, outside = 0;
+            for (size_t i = 0; i < after.size(); ++i) {
+                const int y = top - static_cast<int>(i) / width;  // the page's rows, top first
+                if (after[i] != before[i]) ++(y >= low && y <= high ? inside : outside);
+            }
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(outside, 0);
+        }
+        EXPECT_EQ(kit_font_metrics().height, loaded.height);
+        leave_graphics();
+    }
+}
+
 TEST_F(GrafsubTest, AFontThatCannotBeLoadedKeepsThePreviousOne) {
     std::filesystem::copy_file(RAVO_DATA_DIR "/SYSTEM19.FNT", "SYSTEM19.FNT");
     load_font(19);

@@ -94,6 +94,15 @@ TEST_F(HpglTest, OperationsWriteTheirRecords) {
         {"leftward label turns round", [] { hp_label(0, 0, {-0.8f, -0.6f}, "B", 2.0); },
          "PU;PA0.000,0.000;\nPU;PA384.000,288.000;\n"
          "DI0.800,0.600;SR1.500,3.000;LBB" + kEnd + "\n"},
+        // A pipe seen end on gives no direction; a text on it reads horizontally,
+        // as does one whose direction would be written as 0.000, 0.000.
+        {"label seen end on reads horizontally", [] { hp_label(1, 2, {0, 0}, "A", 1.0); },
+         "PU;PA1000.000,2000.000;\nPU;PA1240.000,2000.000;\n"
+         "DI1.000,0.000;SR0.750,1.500;LBA" + kEnd + "\n"},
+        {"dimension text of no direction reads horizontally",
+         [] { hp_dimension_text(5, 1, {0.0002f, -0.0003f}, "X=1", 1.0); },
+         "PU;PA5000.000,1000.000;\n"
+         "DI1.000,0.000;SR0.750,1.500;CP-1.333,0.000;LBX=1" + kEnd + "\n"},
         {"control characters become blanks", [] { hp_label(0, 0, {1, 0}, "A\3B\nC", 1.0); },
          "PU;PA0.000,0.000;\nPU;PA240.000,0.000;\n"
          "DI1.000,0.000;SR0.750,1.500;LBA B C" + kEnd + "\n"},

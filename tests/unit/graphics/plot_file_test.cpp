@@ -1,5 +1,6 @@
 // The plot of a two-segment model, worked out by hand, and the sample
 // model's plot rendered by hp2xx.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -138,24 +139,65 @@ TEST_F(PlotFileTest, BendNodesAndNamesInThePlot) {
     EXPECT_TRUE(boxes->empty());
 }
 
-// G then H on the sample, rendered by hp2xx when it is installed: every
-// record is understood.
-TEST_F(PlotFileTest, TheSamplePlotRendersInHp2xx) {
+// The plot of the current model in preset view VIEW with names and
+// dimensions shown, as NAME.hp.
+void plot_in_view(int view, const std::string& name) {
+    choose_preset(view);
+    GraphicSettings g = graphic_settings();
+    g.set_item_shown(kItemNames, 1);
+    g.set_item_shown(kItemDimensions, 1);
+    ASSERT_EQ(build_tables(), 0);
+    fit_to_drawn_range();
+    set_model_name(name);
+    ASSERT_TRUE(hp_open(model_name()));
+    plot_window();
+}
+
+// Pipes along all three axes, labelled and dimensioned in every preset view:
+// each one runs along the line of sight in one of the views, and every text
+// direction written (DI run,rise) is one the plotter takes, not both zero.
+TEST_F(PlotFileTest, EveryTextDirectionOfEveryViewIsLegal) {
+    import("TITLE     Three axes\nUNIT      English\n"
+           "FROM      A  0  0  0\nTO        B  10\nTO        C  *  10\nTO        D  *  *  10\n");
+    recount();
+    enter_vga();
+    for (int view = 0; view < 4; ++view) {
+        const std::string name = "axes" + std::to_string(view);
+        plot_in_view(view, name);
+        const std::string plot = slurp(name + ".hp");
+        size_t directions = 0;
+        for (size_t at = plot.find("DI"); at != std::string::npos; at = plot.find("DI", at + 1)) {
+            double run = 0, rise = 0;
+            ASSERT_EQ(std::sscanf(plot.c_str() + at, "DI%lf,%lf;", &run, &rise), 2) << name;
+            EXPECT_TRUE(run != 0 || rise != 0) << name << ": " << plot.substr(at, 20);
+            ++directions;
+        }
+        EXPECT_GT(directions, 6u) << name;  // the names, the dimensions and the titles
+    }
+    EXPECT_TRUE(boxes->empty());
+}
+
+// G then H on the sample in each preset view with names and dimensions
+// shown, rendered by hp2xx when it is installed: every record is understood.
+TEST_F(PlotFileTest, TheSamplePlotRendersInHp2xxInEveryView) {
     std::filesystem::copy_file(RAVO_DATA_DIR "/examples/pump.dbs", "pump.dbs");
     ASSERT_EQ(db_open("pump"), 0);
     set_model_name("pump");
     typed({'H', key::Escape});
     EXPECT_EQ(graphic_command(), 0);
     ASSERT_TRUE(std::filesystem::exists("pump.hp"));
+    enter_vga();
+    for (int view = 0; view < 4; ++view) plot_in_view(view, "view" + std::to_string(view));
     if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
-    const int status = std::system(
-        "hp2xx -m png -c 12345671 -W 10000 -H 7200 -x 0 -X 10000 -y 0 -Y 7200 -t -d 75 -f pump.png pump.hp "
-        ">hp2xx.out 2>&1");
-    ASSERT_EQ(status, 0) << slurp("hp2xx.out");
-    const std::string report = slurp("hp2xx.out");
-    EXPECT_NE(report.find("HPGL command(s) ignored: 0"), std::string::npos) << report;
-    EXPECT_NE(report.find("Unexpected event(s):  0"), std::string::npos) << report;
-    EXPECT_GT(std::filesystem::file_size("pump.png"), 1000u);
+    for (const std::string name : {"pump", "view0", "view1", "view2", "view3"}) {
+        const int status = std::system(("hp2xx -m png -c 12345671 -W 10000 -H 7200 -x 0 -X 10000 -y 0 -Y 7200 -t "
+                                        "-d 75 -f " + name + ".png " + name + ".hp >hp2xx.out 2>&1").c_str());
+        ASSERT_EQ(status, 0) << name << ": " << slurp("hp2xx.out");
+        const std::string report = slurp("hp2xx.out");
+        EXPECT_NE(report.find("HPGL command(s) ignored: 0"), std::string::npos) << name << ": " << report;
+        EXPECT_NE(report.find("Unexpected event(s):  0"), std::string::npos) << name << ": " << report;
+        EXPECT_GT(std::filesystem::file_size(name + ".png"), 1000u) << name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "interchange/model_json.h"
 #include "interchange/tnfin.h"
 #include "platform/cp437.h"
+#include "platform/text_format.h"
 #include "tnf_fixture.h"
 #include "work_folder.h"
 
@@ -157,21 +158,25 @@ protected:
 TEST_F(ModelDocument, HoldsTheLinesTheirPointsAndTheirElements) {
     import(small());
     const std::string doc = model_json();
-    for (const char* part : {"\"Rack \\\"A\\\"\"", "\"system\": \"SI\"", "\"coordinates\": [2, 3, 0]",
-                             "\"offsets\": [null, \"3\", null]", "\"pipe_section\": \"P4\"",
+    for (const char* part : {"\"format\": \"ravo-model\",\n  \"version\": 2,", "\"Rack \\\"A\\\"\"",
+                             "\"unit_system\": \"SI\"", "\"length\": \"mm\"", "\"force\": \"Newton\"",
+                             "\"coordinates\": {\"x\": 2, \"y\": 3, \"z\": 0}",
+                             "\"offsets\": {\"x\": null, \"y\": 3, \"z\": null}", "\"pipe_section\": \"P4\"",
                              "\"given_here\": [\"pipe_section\"]", "\"runs\": [\n    [1, 2, 3]\n  ]",
-                             "\"kind\": \"weight\"", "\"weight\": \"120\""})
+                             "\"kind\": \"weight\",\n      \"line\": 2,\n      \"slot\": 1,\n      \"point\": \"20\"",
+                             "\"weight\": 120", "\"nominal_size\": \"6\"", "\"schedule\": \"40\"",
+                             "\"cases\": [\n        {\"first_value\": 300, \"second_value\": 150}"})
         EXPECT_NE(doc.find(part), std::string::npos) << part << "\n" << doc;
 }
 
 // The coordinates of the line numbered `line` as the document writes them.
 std::string coordinates_of(const std::string& doc, int line) {
     const size_t entry = doc.find("\"number\": " + std::to_string(line) + ",");
-    const std::string key = "\"coordinates\": [";
+    const std::string key = "\"coordinates\": {";
     const size_t at = doc.find(key, entry);
     if (entry == std::string::npos || at == std::string::npos) return {};
     const size_t from = at + key.size();
-    return doc.substr(from, doc.find(']', from) - from);
+    return doc.substr(from, doc.find('}', from) - from);
 }
 
 // Every real reads back as the 32-bit real the model holds, however many
@@ -186,6 +191,9 @@ TEST_F(ModelDocument, RealsReadBackAsTheModelHoldsThem) {
         const std::string written = coordinates_of(model_json(), 1);
         const char* at = written.c_str();
         for (int axis = 0; axis < 3; ++axis) {
+            const std::string name = std::string("\"") + static_cast<char>('x' + axis) + "\": ";
+            ASSERT_EQ(std::string_view(at).substr(0, name.size()), name) << written;
+            at += name.size();
             char* end = nullptr;
             const float read = std::strtof(at, &end);
             ASSERT_NE(end, at) << written;
@@ -195,7 +203,45 @@ TEST_F(ModelDocument, RealsReadBackAsTheModelHoldsThem) {
         EXPECT_EQ(*at, '\0') << written;
     }
     row(1).set_coord(0, 0.1f);
-    EXPECT_EQ(coordinates_of(model_json(), 1).substr(0, 4), "0.1,");
+    EXPECT_EQ(coordinates_of(model_json(), 1).substr(0, 9), "\"x\": 0.1,");
+}
+
+// A stored value that is a plain number is a JSON number that reads back as
+// the program reads the text; any other text stays beside its value, and a
+// name stays a string even where it reads as a number.
+TEST_F(ModelDocument, StoredValuesAreNumbersThatReadBack) {
+    import(small());
+    const struct {
+        const char* text;
+        const char* json;
+    } cases[] = {
+        {"0.1", "0.1"},
+        {"1E12", "1000000000000"},
+        {"-2.5e-7", "-2.5e-07"},
+        {"3.141593", "3.141593"},
+        {"+7", "7"},
+        {".5", "0.5"},
+        {"10'6\"", "{\"text\": \"10'6\\\"\", \"value\": 10.5}"},
+        {"1 e 5", "{\"text\": \"1 e 5\", \"value\": null}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        row(3).set_offset_text(1, c.text);
+        const std::string doc = model_json();
+        const size_t entry = doc.find("\"number\": 3,");
+        const std::string key = "\"offsets\": {\"x\": null, \"y\": ";
+        const size_t at = doc.find(key, entry);
+        ASSERT_NE(at, std::string::npos) << doc;
+        const std::string written = doc.substr(at + key.size(), doc.find(", \"z\"", at) - at - key.size());
+        EXPECT_EQ(written, c.json);
+        if (written[0] != '{') {
+            EXPECT_EQ(c_strtod(written.c_str(), nullptr), c_strtod(c.text, nullptr));
+        }
+    }
+    // Point 10 and section size 6 are names and keys: strings.
+    const std::string doc = model_json();
+    EXPECT_NE(doc.find("\"point\": \"10\""), std::string::npos);
+    EXPECT_EQ(doc.find("\"point\": 10"), std::string::npos);
 }
 
 // A kind list whose last row leads back to its first: each section is

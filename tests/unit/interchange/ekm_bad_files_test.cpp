@@ -90,7 +90,8 @@ TEST_F(EkmBadFile, DamagedFilesAreRefusedWithTheirFault) {
         {"an arc of no radius", EkmFile{}.raw(one_arc(0, 1)).bytes, damaged(16008, 808)},
         {"an arc swept through 0", EkmFile{}.raw(one_arc(2, 0)).bytes, damaged(16008, 808)},
         {"an arc swept through pi", EkmFile{}.raw(one_arc(2, pi)).bytes, damaged(16008, 808)},
-        {"an arc swept backwards", EkmFile{}.raw(one_arc(2, -1)).bytes, damaged(16008, 808)},
+        {"an arc swept back through pi", EkmFile{}.raw(one_arc(2, -pi)).bytes, damaged(16008, 808)},
+        {"an arc swept back beyond pi", EkmFile{}.raw(one_arc(2, -4)).bytes, damaged(16008, 808)},
         {"an arc with a NaN angle", EkmFile{}.raw(one_arc(2, 1, nan)).bytes, damaged(16008, 808)},
     };
     for (const Case& c : cases) {

@@ -64,6 +64,21 @@ TEST_F(EkmImport, RunsOfLinesAndArcsBecomeListingLines) {
              .line({10, 2, 0}, {10, 7, 0}),
          {"F|10   |        |        |        ", " |40   |10.0000 |        |        ",
           " |50   |        |7.0000  |        "}},
+        // The same bend swept the other way: from 0 to -90 degrees about
+        // axes whose second one is turned over.
+        {"an arc swept backwards",
+         EkmFile{}.line({0, 0, 0}, {8, 0, 0})
+             .arc({8, 2, 0}, {0, -2, 0}, {-2, 0, 0}, 2, -std::numbers::pi_v<float> / 2)
+             .line({10, 2, 0}, {10, 7, 0}),
+         {"F|10   |        |        |        ", " |40   |10.0000 |        |        ",
+          " |50   |        |7.0000  |        "}},
+        // The run the other way round: clockwise from 0 to -90 degrees.
+        {"a run the other way round",
+         EkmFile{}.line({10, 7, 0}, {10, 2, 0})
+             .arc({8, 2, 0}, {2, 0, 0}, {0, 2, 0}, 2, -std::numbers::pi_v<float> / 2)
+             .line({8, 0, 0}, {0, 0, 0}),
+         {"F|10   |10.0000 |7.0000  |        ", " |40   |        |-7.0000 |        ",
+          " |50   |-10.0000|        |        "}},
         {"a closed loop",
          EkmFile{}.line({0, 0, 0}, {4, 0, 0}).line({4, 0, 0}, {4, 4, 0}).line({4, 4, 0}, {0, 0, 0}),
          {"F|10   |        |        |        ", " |20   |4.0000  |        |        ",
@@ -183,8 +198,10 @@ TEST_F(EkmImport, TooManyPipeEntitiesLeaveTheModelAsItWas) {
         EkmFile f;
         for (int i = 0; i < count; ++i) f.line({0, 0, 0}, {1, static_cast<float>(i), 0});
         import(f);
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Internal);
+        EXPECT_EQ(texts(BoxKind::Error),
+                  std::vector<std::string>{msg(16002) + " drawn.ekm: " + std::to_string(count) + " " + msg(16010) +
+                                           " 1260"});
+        EXPECT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(trimmed(model_name()), "SMALL");
         EXPECT_EQ(line_count(), 0);
     }

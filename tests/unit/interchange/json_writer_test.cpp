@@ -32,6 +32,16 @@ std::string sample(JsonWriter::Layout layout) {
     w.null();
     w.boolean(true);
     w.end_array();
+    w.key("xy");
+    w.begin_inline_object();
+    w.key("x");
+    w.integer(1);
+    w.key("y");
+    w.begin_object();  // within an inline object: on its line too
+    w.key("text");
+    w.text("2'");
+    w.end_object();
+    w.end_object();
     w.key("items");
     w.begin_array();
     w.begin_object();
@@ -48,10 +58,11 @@ std::string sample(JsonWriter::Layout layout) {
 TEST(JsonWriter, CompactLayoutHasNoBlank) {
     EXPECT_EQ(sample(JsonWriter::Layout::Compact),
               "{\"name\":\"A\xC3\xBC \\\"1\\\"\",\"asset\":{\"version\":2},\"empty\":[],\"at\":[1.5,null,true],"
+              "\"xy\":{\"x\":1,\"y\":{\"text\":\"2'\"}},"
               "\"items\":[{\"n\":-7},{}]}");
 }
 
-TEST(JsonWriter, IndentedLayoutHasTwoBlanksALevelAndInlineArraysOnOneLine) {
+TEST(JsonWriter, IndentedLayoutHasTwoBlanksALevelAndInlineValuesOnOneLine) {
     EXPECT_EQ(sample(JsonWriter::Layout::Indented),
               "{\n"
               "  \"name\": \"A\xC3\xBC \\\"1\\\"\",\n"
@@ -60,6 +71,7 @@ TEST(JsonWriter, IndentedLayoutHasTwoBlanksALevelAndInlineArraysOnOneLine) {
               "  },\n"
               "  \"empty\": [],\n"
               "  \"at\": [1.5, null, true],\n"
+              "  \"xy\": {\"x\": 1, \"y\": {\"text\": \"2'\"}},\n"
               "  \"items\": [\n"
               "    {\n"
               "      \"n\": -7\n"
@@ -73,7 +85,7 @@ TEST(JsonWriter, Reals) {
     const double infinity = std::numeric_limits<double>::infinity();
     const struct {
         double value;
-        int digits;  // 0: the value as a 32-bit real in its fewest digits
+        int digits;  // 0: the value as a 32-bit real in its fewest digits, -1 as a 64-bit one
         const char* json;
     } cases[] = {
         {0.1, 0, "0.1"},                              // six digits read back as the 32-bit real
@@ -86,10 +98,17 @@ TEST(JsonWriter, Reals) {
         {2.0, 9, "2"},
         {infinity, 9, "null"},                        // JSON has no infinity
         {std::nan(""), 0, "null"},
+        {0.1, -1, "0.1"},                             // fifteen digits read back as the 64-bit real
+        {1.0 / 3, -1, "0.3333333333333333"},          // sixteen
+        {0.1 + 0.2, -1, "0.30000000000000004"},       // seventeen
+        {1e12, -1, "1000000000000"},
+        {infinity, -1, "null"},
     };
     for (const auto& c : cases) {
         JsonWriter w(JsonWriter::Layout::Compact);
-        if (c.digits)
+        if (c.digits < 0)
+            w.real_exact(c.value);
+        else if (c.digits)
             w.real(c.value, c.digits);
         else
             w.real(static_cast<float>(c.value));

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <set>
 
 #include "db/graphic_template.h"
 #include "graphics/view.h"
@@ -101,6 +100,8 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
     EXPECT_EQ(flange.kind, kFlangeRow);
     expect_near(flange.origin, node(b.near_node()), 1e-5);
     expect_near(end(flange), {0, 0, 0}, 1e-5);
+    // Its width lies across the pipe it closes, not along the riser's run.
+    EXPECT_NEAR(flange.a.x * flange.b.x + flange.a.y * flange.b.y + flange.a.z * flange.b.z, 0, 1e-6);
     const SceneElement& valve = scene.elements[1];
     expect_near(valve.origin, node(b.far_node()), 1e-5);
     expect_near(end(valve), {10, 10, 0}, 1e-5);
@@ -229,6 +230,50 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
               std::string::npos);
 }
 
+// Each kind of support and component is a solid of its own, in a material
+// named after the kind, each part named after the kind and its point: a
+// rest support a block under the pipe, a hanger a rod above it, a weight an
+// arrow down onto it, a force an arrow along its direction (translations
+// relative to the point; the 6 in pipe's outside diameter is 0.168275 m, as
+// near as its 32-bit real in feet holds it).
+TEST_F(Model3d, EachKindIsASolidNamedAfterItAndItsPoint) {
+    import(crlf({"UNIT      English", "PIPE      P6  6  40", "FROM      A  0  0  0  P6", "TO        B  10",
+                 "TO        C  10", "TO        D  10", "TO        E  10", "TO        F  10", "TO        G  10",
+                 "TO        H  10", "TO        J  10", "TO        K  *  -10", "ANCHOR    A", "RIGID     B",
+                 "GUIDE     C", "HANGER    D", "SPRING    E  *  850  1400", "SNUBBER   F  *  1E6  0 0 1",
+                 "ONEWAY    G  *  +Y", "LIMITSTOP H  *  1E12  0.1  0.1  *  1 0 0", "WEIGHT    C  *  120",
+                 "FORCE     D  *  0  0  -500", "VALVE     H  1  310  1.5", "FLANGE    J  *  Weld", "TEE       J",
+                 "LINESTOP  K"}));
+    ASSERT_TRUE(gltf_write("kinds.glb"));
+    const std::string glb = read_text("kinds.glb");
+    for (const char* name : {"ANCHOR A", "RIGID B block", "GUIDE C block", "GUIDE C plate left", "GUIDE C plate right",
+                             "HANGER D rod", "SPRING E rod", "SPRING E can", "SNUBBER F", "ONEWAY G plate",
+                             "LIMITSTP H plate low", "LIMITSTP H plate high", "WEIGHT C head", "WEIGHT C shaft",
+                             "FORCE D head", "FORCE D shaft", "VALVE H body", "VALVE H stem", "VALVE H wheel",
+                             "FLANGE J", "TEE J branch", "LINESTOP K lug back"}) {
+        // The node and its mesh.
+        const std::string named = std::string("{\"name\":\"") + name + "\"";
+        const size_t node = glb.find(named + ",\"mesh\":");
+        EXPECT_NE(node, std::string::npos) << name;
+        EXPECT_NE(glb.find(named + ",\"primitives\":"), std::string::npos) << name;
+    }
+    for (const char* kind : {"ANCHOR", "RIGID", "GUIDE", "HANGER", "SPRING", "SNUBBER", "ONEWAY", "LIMITSTP", "WEIGHT",
+                             "FORCE", "VALVE", "FLANGE", "TEE", "LINESTOP"})
+        EXPECT_NE(glb.find(std::string("{\"name\":\"") + kind + "\",\"pbrMetallicRoughness\""), std::string::npos)
+            << kind;
+    auto translation = [&](const std::string& name) {
+        const size_t at = glb.find("\"name\":\"" + name + "\",\"mesh\":");
+        const size_t from = glb.find("\"translation\":[", at);
+        if (at == std::string::npos || from == std::string::npos) return std::string();
+        return glb.substr(from + 15, glb.find(']', from) - from - 15);
+    };
+    EXPECT_EQ(translation("RIGID B block"), "0,-0.126206254,0");  // 0.75 OD below the axis
+    EXPECT_EQ(translation("HANGER D rod"), "0,0.0841375025,0");   // from the pipe's top up
+    EXPECT_EQ(translation("WEIGHT C head"), "0,0.0841375025,0");  // its tip on the pipe's top
+    EXPECT_EQ(translation("FORCE D head"), "0,0,0.0841375025");   // pushing along -Z onto the pipe
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A material is coloured as its drawing item on the screen, in the linear
 // colour factors of glTF: sRGB 0x55 is 0.0908 linear, 0xAA 0.4020.
 TEST_F(Model3d, MaterialColoursAreTheScreenColoursMadeLinear) {
@@ -295,18 +340,63 @@ TEST_F(Model3d, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf"});
 }
 
-TEST(AciColour, EveryScreenColourHasAColourOfItsOwn) {
-    std::set<int> seen;
-    for (int c = 0; c < 16; ++c) {
-        const int aci = aci_colour(c);
-        EXPECT_GE(aci, 1) << c;
-        EXPECT_LE(aci, 255) << c;
-        seen.insert(aci);
+// The DXF stands Z up: the Y-up sample's points turned (x, y, z) to
+// (x, -z, y), and says so; a Z-up model as it is.
+TEST_F(Model3d, TheDxfStandsWithZUp) {
+    const struct {
+        int vertical;
+        const char* comment;
+        const char* extent_max;
+    } cases[] = {
+        {0, "999\r\nravo: the model's Y up turned to Z up (x, y, z written as x, -z, y)\r\n",
+         "$EXTMAX\r\n 10\r\n10.000000\r\n 20\r\n0.000000\r\n 30\r\n15.000000\r\n"},
+        {1, "999\r\nravo: the model's axes as they are, Z up\r\n",
+         "$EXTMAX\r\n 10\r\n10.000000\r\n 20\r\n15.000000\r\n 30\r\n0.000000\r\n"},
+    };
+    for (const auto& c : cases) {
+        import(kBent);
+        put_i16(model().global, gcr::kVerticalAxis, static_cast<int16_t>(c.vertical));
+        ASSERT_TRUE(dxf_write("up.dxf"));
+        const std::string text = read_text("up.dxf");
+        EXPECT_EQ(text.rfind(c.comment, 0), 0u) << text.substr(0, 80);
+        EXPECT_NE(text.find(c.extent_max), std::string::npos) << c.vertical;
+        // D (10, 15, 0), where the support stands, is a line's end.
+        const std::string d = c.vertical ? " 11\r\n10.000000\r\n 21\r\n15.000000\r\n 31\r\n0.000000\r\n"
+                                         : " 11\r\n10.000000\r\n 21\r\n0.000000\r\n 31\r\n15.000000\r\n";
+        EXPECT_NE(text.find(d), std::string::npos) << c.vertical;
     }
-    EXPECT_EQ(seen.size(), 16u);
-    EXPECT_EQ(aci_colour(15), 7);   // white
-    EXPECT_EQ(aci_colour(31), 7);   // taken modulo 16
-    EXPECT_EQ(aci_colour(12), aci_colour(12 + 16));
+}
+
+// Every insert is scaled alike in its three axes, a block unit being two
+// outside diameters of its pipe (2 x 6.625 in, in feet), whatever the length
+// of the segment; a pipe without a diameter takes the scene's default.
+TEST_F(Model3d, InsertsAreScaledAlikeByTheirPipesDiameter) {
+    const std::string scale = " 41\r\n1.104167\r\n 42\r\n1.104167\r\n 43\r\n1.104167\r\n";
+    import(kBent);
+    ASSERT_TRUE(dxf_write("scaled.dxf"));
+    std::string text = read_text("scaled.dxf");
+    size_t inserts = 0;
+    for (size_t at = text.find("AcDbBlockReference"); at != std::string::npos;
+         at = text.find("AcDbBlockReference", at + 1)) {
+        EXPECT_EQ(text.find(scale, at), text.find(" 41\r\n", at)) << text.substr(at, 200);
+        ++inserts;
+    }
+    EXPECT_EQ(inserts, 2u);
+    // Without a diameter: 2 x the default, a two-hundredth of the 15 ft extent.
+    import(crlf({"UNIT      English", "FROM      A  0  0  0", "TO        B  10", "TO        C  *  15", "RIGID     C"}));
+    ASSERT_TRUE(dxf_write("bare.dxf"));
+    text = read_text("bare.dxf");
+    EXPECT_NE(text.find(" 41\r\n0.150000\r\n 42\r\n0.150000\r\n 43\r\n0.150000\r\n"), std::string::npos);
+}
+
+// The screen colours as CAD users know them by number, a colour and its
+// light form alike, taken modulo 16.
+TEST(AciColour, ScreenColoursAreTheCadColoursOneToEight) {
+    const int expected[16] = {7, 5, 3, 4, 1, 6, 2, 7, 8, 5, 3, 4, 1, 6, 2, 7};
+    for (int c = 0; c < 16; ++c) {
+        EXPECT_EQ(aci_colour(c), expected[c]) << c;
+        EXPECT_EQ(aci_colour(c + 16), expected[c]) << c;
+    }
 }
 
 }  // namespace

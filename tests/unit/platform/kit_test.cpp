@@ -504,6 +504,36 @@ TEST_F(KitTest, LowerCaseTailsHangBelowTheBaseline) {
     }
 }
 
+// The built-in font fits the character cell of every page, down to the
+// smallest a page may have: a string never reaches past its cells, the
+// letters keep a blank column after them and stay visible.
+TEST_F(KitTest, TheBuiltInFontFitsTheCellOfEveryPage) {
+    for (auto [width, height] : {std::pair{1, 3}, {2, 4}, {3, 5}, {4, 8}, {5, 7}, {5, 9}, {6, 8}, {8, 19}, {16, 30}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const KitFont font = kit_font_for_cell(width, height);
+        EXPECT_LE(font.width, width);
+        EXPECT_LE(font.height, height);
+        for (char letter : {'A', 'M', 'W', 'g', '|'}) {
+            bool lit = false, last_column = false;
+            for (int row = 0; row < font.height; ++row)
+                for (int column = 0; column < font.width; ++column) {
+                    lit = lit || font.lit(static_cast<uint8_t>(letter), column, row);
+                    if (column == font.width - 1)
+                        last_column = last_column || font.lit(static_cast<uint8_t>(letter), column, row);
+                }
+            EXPECT_TRUE(lit) << letter;
+            if (width >= 2) {
+                EXPECT_FALSE(last_column) << letter;
+            }
+        }
+    }
+    // The CGA4 page, 320 x 200: four text columns hold four letters.
+    kit_init(4);
+    kit_move_to(0, 100);
+    kit_draw_string("WWWW");
+    for (auto [x, y] : lit_pixels()) EXPECT_LT(x, 4 * 4) << x << "," << y;
+}
+
 TEST_F(KitTest, FontBytesRoundTrip) {
     KitFont font = kit_font_for_cell(16, 30);
     std::vector<uint8_t> bytes = kit_font_bytes(font);
