@@ -14,5 +14,8 @@ namespace ravo {
 void tnf_import(std::string_view name);
 // The same import from the file at `path`, the new model named `name`.
 void tnf_import_file(const std::string& path, std::string_view name);
+// The same import from the text of a neutral file made in memory by another
+// importer; its faults name the file at `shown_path`.
+void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name);
 
 }  // namespace ravo
