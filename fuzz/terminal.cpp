@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "platform/term_keys.h"
 
 using namespace ravo;
 

@@ -38,9 +38,10 @@ add_custom_command(OUTPUT ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.
 list(APPEND RAVO_DATA_OUTPUTS ${RAVO_OUT_DIR}/flexaris.hlp ${RAVO_OUT_DIR}/flexaris.ndx)
 
 # The block library that the CAD script's inserts name, drawn from the
-# program's own symbol table (hence linked with the program's library).
+# program's own symbol table (hence linked with the floor of the CAD script,
+# which brings the symbols' floor along).
 ravo_generator(genblocks)
-target_link_libraries(genblocks PRIVATE ravo_core)
+target_link_libraries(genblocks PRIVATE ravo_interchange)
 ravo_generate(genblocks cadblock.dxf)
 
 # The screen fonts SYSTEMnn.FNT: the kit's glyphs fitted to character cells

@@ -1,83 +1,94 @@
 #include "core/alloc.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/debug.h"
 
-namespace ravo {
+namespace ravo::alloc_detail {
 namespace {
 
 // Every block is preceded by a header holding its size, the word a memory
-// manager keeps in front of a block; the release trace reads it back. The
-// header keeps the block aligned for any type.
-constexpr size_t kHeaderSize = alignof(std::max_align_t) > sizeof(size_t)
-                                   ? alignof(std::max_align_t)
-                                   : sizeof(size_t);
+// manager keeps in front of a block, and the site its release line names;
+// the release trace reads them back. The header keeps the block aligned for
+// any type.
+struct Header {
+    size_t size;
+    AllocSite released;
+};
+constexpr size_t kAlign = alignof(std::max_align_t);
+constexpr size_t kHeaderSize = (sizeof(Header) + kAlign - 1) / kAlign * kAlign;
 
 long address_of(const void* p) { return static_cast<long>(reinterpret_cast<uintptr_t>(p)); }
 
-uint8_t* header_of(void* block) { return static_cast<uint8_t*>(block) - kHeaderSize; }
+uint8_t* header_of(const void* block) {
+    return const_cast<uint8_t*>(static_cast<const uint8_t*>(block)) - kHeaderSize;
+}
 
-size_t stored_size(const uint8_t* header) {
-    size_t size;
-    std::memcpy(&size, header, sizeof size);
-    return size;
+Header stored_header(const void* block) {
+    Header header;
+    std::memcpy(&header, header_of(block), sizeof header);
+    return header;
+}
+
+// A module as the trace names it: the stem of a source file's path, or the
+// fixed name itself.
+std::string_view module_name(const char* module) {
+    std::string_view name(module);
+    if (const size_t slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    return name.substr(0, name.find('.'));
 }
 
 // The trace goes nowhere while no trace file is open.
 FILE* alloc_trace() { return debug_on("alloc") ? trace_stream() : nullptr; }
 
-void trace_allocation(const char* kind, void* block, size_t size, const char* module, int line) {
+void trace_site(FILE* out, AllocSite site) {
+    const std::string_view module = module_name(site.module);
+    std::fprintf(out, "file %-13.*s line %3d", static_cast<int>(module.size()), module.data(), site.line);
+}
+
+void trace_allocation(const char* kind, void* block, size_t size, AllocSite made) {
     FILE* out = alloc_trace();
     if (!out) return;
     long header = block ? address_of(header_of(block)) : 0;
     long end = block ? address_of(static_cast<uint8_t*>(block) + size) : 0;
-    size_t kept = block ? stored_size(header_of(block)) : 0;
-    std::fprintf(out, "file %-13s line %3d %s addr %6ld %6ld size %5zu", module, line, kind,
-                 header, end, size);
+    size_t kept = block ? stored_header(block).size : 0;
+    trace_site(out, made);
+    std::fprintf(out, " %s addr %6ld %6ld size %5zu", kind, header, end, size);
     std::fprintf(out, " %5zu\n", kept);
-}
-
-// Allocates a block with its header; nullptr when memory runs out.
-void* allocate(size_t size, bool zero) {
-    if (size > SIZE_MAX - kHeaderSize) return nullptr;
-    uint8_t* header = static_cast<uint8_t*>(zero ? std::calloc(1, kHeaderSize + size)
-                                                 : std::malloc(kHeaderSize + size));
-    if (!header) return nullptr;
-    std::memcpy(header, &size, sizeof size);
-    return header + kHeaderSize;
 }
 
 }  // namespace
 
-void* traced_malloc(size_t size, const char* module, int line) {
-    void* block = allocate(size, false);
-    trace_allocation("malloc", block, size, module, line);
-    return block;
-}
-
-void* traced_calloc(size_t count, size_t size, const char* module, int line) {
+void* make_block(size_t total, bool zero, const char* kind, AllocSite made, AllocSite released) {
+    uint8_t* header = nullptr;
+    if (total <= SIZE_MAX - kHeaderSize)
+        header = static_cast<uint8_t*>(zero ? std::calloc(1, kHeaderSize + total) : std::malloc(kHeaderSize + total));
     void* block = nullptr;
-    size_t total = 0;
-    if (__builtin_mul_overflow(count, size, &total))
-        total = 0;  // the request cannot be met; traced as a failed one
-    else
-        block = allocate(total, true);
-    trace_allocation("calloc", block, total, module, line);
+    if (header) {
+        const Header stored{total, released};
+        std::memcpy(header, &stored, sizeof stored);
+        block = header + kHeaderSize;
+    }
+    trace_allocation(kind, block, total, made);
     return block;
 }
 
-void traced_free(void* block, const char* module, int line) {
-    if (!block) return;
-    uint8_t* header = header_of(block);
+void trace_oversized(const char* kind, AllocSite made) { trace_allocation(kind, nullptr, 0, made); }
+
+size_t block_size(const void* block) { return stored_header(block).size; }
+
+void release_block(void* block) {
+    const Header header = stored_header(block);
     if (FILE* out = alloc_trace()) {
-        std::fprintf(out, "file %-13s line %3d   free addr %6ld", module, line,
-                     address_of(header));
-        std::fprintf(out, " %5zu\n", stored_size(header));
+        trace_site(out, header.released);
+        std::fprintf(out, "   free addr %6ld", address_of(header_of(block)));
+        std::fprintf(out, " %5zu\n", header.size);
     }
-    std::free(header);
+    std::free(header_of(block));
 }
 
-}  // namespace ravo
+}  // namespace ravo::alloc_detail

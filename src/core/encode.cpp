@@ -1,6 +1,7 @@
 #include "core/encode.h"
 #include "platform/context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/debug.h"
 #include "core/report.h"
 #include "core/compare.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
@@ -412,20 +414,22 @@ void format_real(char* text, double x, int width, int decimals) {
     if (width < 0) width = 0;
     const int w = x < 0 ? width - 1 : width;  // room for the minus sign
     const double ax = std::fabs(x);
-    std::string buf(static_cast<size_t>(width) + 1, '\0');
-    auto fits = [&](int n) { return n >= 0 && n <= width; };
     for (int d = decimals; d >= 0; --d) {
         // Rounding can carry into one more digit (9999.9996 to 10000.000):
         // such a text would overrun the field, so fewer decimals are tried.
-        if (ax < std::pow(10.0, w - d - 1) &&
-            fits(std::snprintf(buf.data(), buf.size(), "%-*.*f", width, d, x))) {
-            std::memcpy(text, buf.data(), static_cast<size_t>(width) + 1);
+        if (!(ax < std::pow(10.0, w - d - 1))) continue;  // also for a NaN
+        const std::string field = format_text("%-*.*f", width, d, x);
+        if (field.size() <= static_cast<size_t>(width)) {
+            std::memcpy(text, field.c_str(), field.size() + 1);
             return;
         }
     }
     if (ax < std::pow(10.0, w)) {
         // The integer part, truncated toward zero (+ 0.0 turns -0 into 0).
-        std::snprintf(text, static_cast<size_t>(width) + 1, "%-*.0f", width, std::trunc(x) + 0.0);
+        const std::string field = format_text("%-*.0f", width, std::trunc(x) + 0.0);
+        const size_t length = std::min(field.size(), static_cast<size_t>(width));
+        std::memcpy(text, field.data(), length);
+        text[length] = '\0';
         return;
     }
     std::memset(text, ' ', static_cast<size_t>(width));

@@ -1,22 +1,14 @@
 #include "core/problems.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "core/message.h"
 #include "core/report.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
-
 constexpr uint16_t kMsgMoreProblems = 1111;
-
-std::string formatted(const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    return text;
-}
-
 }  // namespace
 
 bool FileProblems::take() { return ++count_ <= kShown; }
@@ -25,7 +17,7 @@ void FileProblems::error(const char* format, ...) {
     if (!take()) return;
     va_list args;
     va_start(args, format);
-    const std::string text = formatted(format, args);
+    const std::string text = vformat_text(format, args);
     va_end(args);
     err_box("%s", text.c_str());
 }
@@ -34,7 +26,7 @@ void FileProblems::warning(const char* format, ...) {
     if (!take()) return;
     va_list args;
     va_start(args, format);
-    const std::string text = formatted(format, args);
+    const std::string text = vformat_text(format, args);
     va_end(args);
     warn_box("%s", text.c_str());
 }

@@ -1,6 +1,8 @@
 #include "core/program.h"
 #include "platform/context.h"
 
+#include <cmath>
+
 #include "core/clock_text.h"
 #include "platform/dos.h"
 
@@ -8,6 +10,8 @@ namespace ravo {
 namespace {
 
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+// Hundredths a virtual clock can move on by in one wait and still count.
+constexpr double kLongestJump = 0x1p62;
 
 // The clock's step from one reading to the next; a step past midnight
 // carries into the next day.
@@ -36,10 +40,15 @@ std::string model_name_trimmed() {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// The time waited is summed reading by reading, so a wait of a day or more
-// ends as well: the time of day alone comes round again every 24 hours.
+// A virtual clock jumps to the first hundredth that reaches the time. On the
+// real clock the time waited is summed reading by reading, so a wait of a
+// day or more ends as well: the time of day alone comes round again every
+// 24 hours.
 void wait_seconds(double t) {
     dos_before_wait();
+    const double hundredths = t > 0 ? std::ceil(t * 100.0) : 0;
+    // A wait too long for the clock to count is not jumped.
+    if (hundredths < kLongestJump && dos_skip_wait(static_cast<long long>(hundredths))) return;
     DosTime last = dos_gettime();
     long waited = 0;
     while (waited < t * 100.0) {

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 
@@ -43,12 +44,6 @@ BoxState& state() {
     return context_state<BoxState>();
 }
 
-std::string format_message(const char* format, va_list args) {
-    char buffer[512];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    return buffer;
-}
-
 void show(Box box) {
     box.file = state().file;
     if (!state().logs.empty()) state().logs.back()->add(box);
@@ -66,7 +61,7 @@ void show(Box box) {
 #define RAVO_BOX(kind)                                          \
     va_list args;                                               \
     va_start(args, format);                                     \
-    std::string text = format_message(format, args);            \
+    std::string text = vformat_text(format, args);              \
     va_end(args);                                               \
     show(Box{kind, std::move(text), {}, 0, {}})
 
@@ -77,9 +72,7 @@ void note_box(const char* format, ...) { RAVO_BOX(BoxKind::Note); }
 #undef RAVO_BOX
 
 void internal_error(const char* module, int number) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "Code %s-%d, please notify us", module, number);
-    show(Box{BoxKind::Internal, buffer, module, number, {}});
+    show(Box{BoxKind::Internal, format_text("Code %s-%d, please notify us", module, number), module, number, {}});
 }
 
 void set_box_file(std::string file) { state().file = std::move(file); }

@@ -13,6 +13,7 @@
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "core/clock_text.h"
 #include "core/debug.h"
 #include "core/program.h"
@@ -193,12 +194,11 @@ struct Image {
 
 void damaged(const std::string& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void damaged(const std::string& file, const char* format, ...) {
-    char detail[160];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(detail, sizeof detail, format, args);
+    const std::string detail = vformat_text(format, args);
     va_end(args);
-    err_box("%s %s: %s", msg_text(kMsgDamaged), file.c_str(), detail);
+    err_box("%s %s: %s", msg_text(kMsgDamaged), file.c_str(), detail.c_str());
 }
 
 // Reads the global control record, the screen record, the graphic
@@ -256,13 +256,10 @@ std::string check_listed_row(const uint8_t* row, int n) {
         const char* what;
         int first, last;
     } kTypes[] = {{kSupportRow, "support", kRigid, kLimitStop}, {kPipeSupportRow, "pipe support", 21, 26}};
-    char text[128];
     for (const auto& t : kTypes) {
         const int type = Support(const_cast<uint8_t*>(row)).type();
         if (row[0] != t.kind || (type >= t.first && type <= t.last)) continue;
-        std::snprintf(text, sizeof text, "the %s on row %d is of type %d, not %d to %d", t.what, n, type, t.first,
-                      t.last);
-        return text;
+        return format_text("the %s on row %d is of type %d, not %d to %d", t.what, n, type, t.first, t.last);
     }
     return {};
 }
@@ -273,26 +270,21 @@ std::string check_listed_row(const uint8_t* row, int n) {
 std::string check_list(const Image& image, const char* what, int head, int link, bool free_rows,
                        std::vector<bool>& listed) {
     const int rows = image.rows();
-    char text[128];
     int n = get_i16(image.global, head);
     for (int steps = 0; n != 0; ++steps) {
         if (n < 0 || n > rows) {
-            std::snprintf(text, sizeof text, "the %s list refers to row %d of %d", what, n, rows);
-            return text;
+            return format_text("the %s list refers to row %d of %d", what, n, rows);
         }
         if (steps >= rows) {
-            std::snprintf(text, sizeof text, "the %s list runs in a loop", what);
-            return text;
+            return format_text("the %s list runs in a loop", what);
         }
         const int held = image.row(n)[0];
         if (free_rows && held != kFreeRow) {
-            std::snprintf(text, sizeof text, "the free-row list holds row %d, which is in use", n);
-            return text;
+            return format_text("the free-row list holds row %d, which is in use", n);
         }
         const KindList* list = list_of_kind(held);
         if (!free_rows && (!list || list->head != head)) {
-            std::snprintf(text, sizeof text, "the %s list holds row %d, which is of kind %d", what, n, held);
-            return text;
+            return format_text("the %s list holds row %d, which is of kind %d", what, n, held);
         }
         if (!free_rows)
             if (std::string problem = check_listed_row(image.row(n), n); !problem.empty()) return problem;
@@ -315,12 +307,9 @@ bool is_element_kind(int kind) {
 // A line's row holds a line, and what it carries are elements inside the
 // allocated rows, each on the list of its kind (`listed`); the problem, or "".
 std::string check_line_row(const Image& image, int line, int n, const std::vector<bool>& listed) {
-    char text[128];
     const uint8_t* row = image.row(n);
     if (!is_line_kind(row[0])) {
-        std::snprintf(text, sizeof text, "line %d refers to row %d, which holds no line (kind %d)",
-                      line, n, row[0]);
-        return text;
+        return format_text("line %d refers to row %d, which holds no line (kind %d)", line, n, row[0]);
     }
     if (row[0] == kCommentLine) return {};
     const LineRow view(const_cast<uint8_t*>(row));
@@ -328,14 +317,11 @@ std::string check_line_row(const Image& image, int line, int n, const std::vecto
         const int element = view.attached(slot);
         if (element == 0) continue;
         if (element < 0 || element > image.rows() || !is_element_kind(image.row(element)[0])) {
-            std::snprintf(text, sizeof text, "line %d carries row %d, which holds no element",
-                          line, element);
-            return text;
+            return format_text("line %d carries row %d, which holds no element", line, element);
         }
         if (!listed[static_cast<size_t>(element)]) {
-            std::snprintf(text, sizeof text, "line %d carries row %d, which is not on the %s list", line,
-                          element, list_of_kind(image.row(element)[0])->name);
-            return text;
+            return format_text("line %d carries row %d, which is not on the %s list", line, element,
+                               list_of_kind(image.row(element)[0])->name);
         }
     }
     return {};
@@ -436,31 +422,25 @@ void stamp_opening(FILE* f, const std::string& base, bool write_back) {
 // everything was written whole, else the text of the first failure.
 std::string write_model(FILE* f, const uint8_t* global) {
     const ModelImage& m = model();
-    char failure[96];
     size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
     if (n != kGlobalRecordSize) {
-        std::snprintf(failure, sizeof failure, "Can't write global control record %d %d (disk full?)",
-                      static_cast<int>(n), kGlobalRecordSize);
-        return failure;
+        return format_text("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
+                           kGlobalRecordSize);
     }
     n = write_at(f, kFileScreen, m.screen, kScreenRecordSize);
     if (n != kScreenRecordSize) {
-        std::snprintf(failure, sizeof failure, "Can't write screen control record %d %d (disk full?)",
-                      static_cast<int>(n), kScreenRecordSize);
-        return failure;
+        return format_text("Can't write screen control record %d %d (disk full?)", static_cast<int>(n),
+                           kScreenRecordSize);
     }
     n = write_at(f, kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
     if (n != kGraphicRecordSize) {
-        std::snprintf(failure, sizeof failure, "Can't write graphic record %d %d (disk full?)",
-                      static_cast<int>(n), kGraphicRecordSize);
-        return failure;
+        return format_text("Can't write graphic record %d %d (disk full?)", static_cast<int>(n),
+                           kGraphicRecordSize);
     }
     for (size_t k = 1; k <= m.blocks.size(); ++k) {
         if (write_at(f, block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize) !=
             kBlockSize) {
-            std::snprintf(failure, sizeof failure, "Can't write database record %d (disk full?)",
-                          static_cast<int>(k));
-            return failure;
+            return format_text("Can't write database record %d (disk full?)", static_cast<int>(k));
         }
     }
     return {};

@@ -101,14 +101,22 @@ uint64_t model_generation() { return state().generation; }
 int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
 
-uint8_t* db_ptr(int n) {
-    const int rows = rows_allocated();
+uint8_t* db_row(int n) {
+    if (n <= 0 || n > rows_allocated()) return nullptr;
     const size_t block = static_cast<size_t>(n + kRowsPerBlock - 1) / kRowsPerBlock;
-    if (n <= 0 || n > rows || block > state().model.blocks.size()) {
-        err_box("db_ptr error %d %d", n, rows);
-        return nullptr;
-    }
+    if (block > state().model.blocks.size()) return nullptr;
     return state().model.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
+}
+
+uint8_t* db_row(int n, int kind) {
+    uint8_t* row = db_row(n);
+    return row && row[0] == kind ? row : nullptr;
+}
+
+uint8_t* db_ptr(int n) {
+    uint8_t* row = db_row(n);
+    if (!row) err_box("db_ptr error %d %d", n, rows_allocated());
+    return row;
 }
 
 int db_next() {

@@ -28,8 +28,18 @@ int rows_allocated();
 int block_count();
 
 // The 80 bytes of row n, or nullptr (after the error "db_ptr error %d %d")
-// when n is not an allocated row.
+// when n is not an allocated row. For row numbers the program made itself
+// (from db_next, a list it walked, a line it filled), where a bad one is the
+// program's own fault.
 uint8_t* db_ptr(int n);
+
+// Row n, or nullptr without a box when n is not an allocated row (0, which
+// stands for none, included); with a kind, also when the row holds another
+// kind. For row numbers read from a file or a stored field, which may be
+// anything: the caller passes a missing row over or reports it as the bad
+// input it is.
+uint8_t* db_row(int n);
+uint8_t* db_row(int n, int kind);
 
 // A row taken from the free list, or from a new block when none is free:
 // kind 0, link 0, all else zero. 0 after an internal error (model full,

@@ -32,12 +32,6 @@ constexpr double kOvershoot = 0.0002;  // how far a tangent point may pass its p
 constexpr double kTolerance = 1.0E-6;
 constexpr double kMillimetresPerInch = 25.4;
 
-// The row n when it has this kind.
-uint8_t* row_of_kind(int n, int kind) {
-    uint8_t* bytes = n ? db_ptr(n) : nullptr;
-    return bytes && bytes[0] == kind ? bytes : nullptr;
-}
-
 vec3 node_point(const BendNode& node) { return vec3{node.coord(0), node.coord(1), node.coord(2)}; }
 
 void set_node_point(BendNode node, const vec3& p) {
@@ -69,7 +63,7 @@ double distance(const vec3& a, const vec3& b) { return vlen3(difference(a, b)); 
 // A long or short bend: `multiple` times the nominal size of the line's pipe
 // section, in the model's length unit.
 double nominal_radius(const LineRow& row, double multiple) {
-    uint8_t* bytes = row_of_kind(row.pipe_section(), kPipeSectionRow);
+    uint8_t* bytes = db_row(row.pipe_section(), kPipeSectionRow);
     if (!bytes) return kDefaultRadius;
     const PipeSection section(bytes);
     uint16_t error = 0;
@@ -169,7 +163,7 @@ vec3 middle_point(const vec3& t, const vec3& centre, double r) {
 double bend_radius(int line) {
     uint8_t* bytes = line_bytes(line);
     uint8_t* radius_row = bytes && bytes[0] == kBendPointLine
-                              ? row_of_kind(BendPointLineRow(bytes).radius_row(), kBendRadiusRow)
+                              ? db_row(BendPointLineRow(bytes).radius_row(), kBendRadiusRow)
                               : nullptr;
     if (!radius_row) {
         internal_error("tangent", kErrBendRows);
@@ -193,9 +187,9 @@ void bend_geometry(int line, bool report) {
         return;
     }
     BendPointLineRow row(bytes);
-    uint8_t* near_row = row_of_kind(row.near_node(), kBendNodeRow);
-    uint8_t* far_row = row_of_kind(row.far_node(), kBendNodeRow);
-    uint8_t* radius_row = row_of_kind(row.radius_row(), kBendRadiusRow);
+    uint8_t* near_row = db_row(row.near_node(), kBendNodeRow);
+    uint8_t* far_row = db_row(row.far_node(), kBendNodeRow);
+    uint8_t* radius_row = db_row(row.radius_row(), kBendRadiusRow);
     const int clear = row.flags() & ~kLineBendComputed;
     if (!near_row || !far_row || !radius_row) {
         internal_error("tangent", kErrBendRows);
@@ -226,7 +220,7 @@ void bend_geometry(int line, bool report) {
     double before_length = -1.0;
     uint8_t* prev_bytes = line_bytes(prev);
     if (prev_bytes[0] == kBendPointLine && (LineRow(prev_bytes).flags() & kLineBendComputed)) {
-        if (uint8_t* prev_far = row_of_kind(BendPointLineRow(prev_bytes).far_node(), kBendNodeRow))
+        if (uint8_t* prev_far = db_row(BendPointLineRow(prev_bytes).far_node(), kBendNodeRow))
             before_length = distance(t, node_point(BendNode(prev_far)));
     }
 
@@ -240,7 +234,7 @@ void bend_geometry(int line, bool report) {
     radius.set_centre(0, result.centre.x);
     radius.set_centre(1, result.centre.y);
     radius.set_centre(2, result.centre.z);
-    if (uint8_t* mid_row = row_of_kind(row.mid_node(), kBendNodeRow))
+    if (uint8_t* mid_row = db_row(row.mid_node(), kBendNodeRow))
         set_node_point(BendNode(mid_row), middle_point(t, result.centre, r));
 }
 

@@ -187,7 +187,7 @@ void store_radius(int line, const char* text) {
     }
     if (bytes[0] == kPointLine) make_bend(line);
     if (bytes[0] != kBendPointLine) return;  // a comment line has no radius
-    if (uint8_t* radius = db_ptr(BendPointLineRow(bytes).radius_row()))
+    if (uint8_t* radius = db_row(BendPointLineRow(bytes).radius_row()))
         BendRadius(radius).store_radius_text(text);
 }
 

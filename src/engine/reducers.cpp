@@ -25,11 +25,6 @@ constexpr int kSectionLength = 1;
 constexpr int kWeight = 5;
 constexpr int kDensity = 14;
 
-uint8_t* row_of_kind(int n, int kind) {
-    uint8_t* bytes = n ? db_ptr(n) : nullptr;
-    return bytes && bytes[0] == kind ? bytes : nullptr;
-}
-
 bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Outside diameter squared less inside diameter squared, in square inches.
@@ -47,7 +42,7 @@ double ring(const PipeSection& section) {
 // point when the next line is a bend.
 vec3 pipe_end(uint8_t* next) {
     if (next[0] == kBendPointLine)
-        if (uint8_t* near = row_of_kind(BendPointLineRow(next).near_node(), kBendNodeRow)) {
+        if (uint8_t* near = db_row(BendPointLineRow(next).near_node(), kBendNodeRow)) {
             const BendNode node(near);
             return vec3{node.coord(0), node.coord(1), node.coord(2)};
         }
@@ -64,16 +59,14 @@ bool density_of(const Material& material, double& density) {
         density = chtore(material.value(0).c_str(), error) / unit_factor(kDensity);
         return true;
     }
-    auto* record =
-        static_cast<uint8_t*>(traced_calloc(1, kLibMaterialLength, "wh_check", __LINE__));
+    const TracedArray<uint8_t> record = traced_calloc<uint8_t>(kLibMaterialLength, call_site("wh_check"));
     if (!record) {
         internal_error("wh_check", kErrWorkArea);
         return false;
     }
     density = 0.0;
-    if (lib_getr(kLibMaterialType, code.c_str(), record))
-        density = chtore(get_text(record, kLibMaterialDensity, kLibTextWidth).c_str(), error);
-    traced_free(record, "wh_check", __LINE__);
+    if (lib_getr(kLibMaterialType, code.c_str(), record.get()))
+        density = chtore(get_text(record.get(), kLibMaterialDensity, kLibTextWidth).c_str(), error);
     return true;
 }
 
@@ -83,13 +76,13 @@ bool reducer_weight(int line, char* destination) {
     uint8_t* bytes = line_bytes(line);
     if (!bytes) return false;
     const LineRow row(bytes);
-    uint8_t* section = row_of_kind(row.pipe_section(), kPipeSectionRow);
-    uint8_t* material = row_of_kind(row.material(), kMaterialRow);
+    uint8_t* section = db_row(row.pipe_section(), kPipeSectionRow);
+    uint8_t* material = db_row(row.material(), kMaterialRow);
     const int next = next_connected(line);
     if (!section || !material || next == 0) return false;
     uint8_t* next_bytes = line_bytes(next);
     // A line always carries the pipe section it inherited.
-    uint8_t* next_section = row_of_kind(LineRow(next_bytes).pipe_section(), kPipeSectionRow);
+    uint8_t* next_section = db_row(LineRow(next_bytes).pipe_section(), kPipeSectionRow);
     if (!next_section) return false;
 
     vec3 along;

@@ -82,10 +82,8 @@ constexpr DetectionRule kDetectionRules[] = {
 struct GrafState {
     bool active = false;
     DetectedAdapter last_detected{0, 2};
-    uint8_t* font = nullptr;  // the current font's bytes, or none (the kit's own)
+    TracedArray<uint8_t> font;  // the current font's bytes, or none (the kit's own)
     int font_length = 0;
-
-    ~GrafState() { traced_free(font, "grafsub", __LINE__); }
 };
 
 GrafState& gs() {
@@ -114,7 +112,7 @@ void match_kit_to_block() {
         const KitDevice d = kit_device(a.device);
         if (d.width - 1 == g.largest_x() && d.height - 1 == g.largest_y() && a.colours == g.colour_count()) {
             kit_init(a.device);
-            if (gs().font) kit_use_font(gs().font, gs().font_length);
+            if (gs().font) kit_use_font(gs().font.get(), gs().font_length);
             return;
         }
     }
@@ -181,7 +179,7 @@ const AdapterRow* adapter_by_letter(char letter) {
 
 void select_adapter(int device, int colours) {
     kit_init(device);
-    if (gs().font) kit_use_font(gs().font, gs().font_length);
+    if (gs().font) kit_use_font(gs().font.get(), gs().font_length);
     write_adapter_fields(model().graphic, colours);
     write_adapter_fields(graphic_template(), colours);
 }
@@ -201,24 +199,24 @@ void detect_adapter() {
     select_adapter(gs().last_detected.device, gs().last_detected.colours);
 }
 
+// A font the kit takes replaces the one before it, which is released then.
 void load_font(int n) {
-    auto* buffer = static_cast<uint8_t*>(traced_malloc(kFontBufferSize, "grafsub", __LINE__));
+    TracedArray<uint8_t> buffer = traced_malloc<uint8_t>(kFontBufferSize);
     if (!buffer) return;
     char name[32];
     std::snprintf(name, sizeof name, "SYSTEM%d.FNT", n);
-    int result = kit_read_file(name, buffer, kFontBufferSize);
+    int result = kit_read_file(name, buffer.get(), kFontBufferSize);
     if (result > 0) {
-        const int used = kit_use_font(buffer, result);
+        const int used = kit_use_font(buffer.get(), result);
         if (used == 0) {
-            if (gs().font) traced_free(gs().font, "grafsub", __LINE__);
-            gs().font = buffer;
+            gs().font = std::move(buffer);
             gs().font_length = result;
             return;
         }
         kit_query_error();
         result = used;
     }
-    traced_free(buffer, "grafsub", __LINE__);
+    buffer.reset();
     err_box("Font loading error, code = %d", result);
 }
 

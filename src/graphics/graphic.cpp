@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "graphics/svg.h"
 #include "graphics/view.h"
 #include "platform/kit.h"
+#include "platform/text_format.h"
 #include "core/settings.h"
 #include "core/debug.h"
 #include "core/program.h"
@@ -370,12 +370,10 @@ void initial() {
 }
 
 std::string version_line() {
-    char line[160];
     const std::string time = time_stamp().substr(0, 5);
-    std::snprintf(line, sizeof line, "%s version %s %s%12s%s %s", std::string(kProductName).c_str(),
-                  std::string(kVersionText).c_str(), settings().company_name.c_str(), "", date_stamp().c_str(),
-                  time.c_str());
-    return line;
+    return format_text("%s version %s %s%12s%s %s", std::string(kProductName).c_str(),
+                       std::string(kVersionText).c_str(), settings().company_name.c_str(), "",
+                       date_stamp().c_str(), time.c_str());
 }
 
 std::string first_title() { return get_text(model().global, gcr::kTitles[0], gcr::kTitleWidth); }

@@ -1,10 +1,12 @@
 #include "graphics/hpgl.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "platform/context.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/report.h"
@@ -17,6 +19,16 @@ constexpr char kLabelEnd = 3;  // ends every label text (DT)
 constexpr int kPens = 6;
 
 HpglState& hp() { return context_state<HpglState>(); }
+
+// Writes a line of the plot; its numbers in the C locale.
+void plot_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void plot_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string line = vformat_text(format, args);
+    va_end(args);
+    std::fwrite(line.data(), 1, line.size(), hp().plot.file());
+}
 
 // A label's text as the plotter may take it: the label terminator and the
 // other control characters would end the label early or upset the plotter,
@@ -37,7 +49,7 @@ vec2 reading_direction(vec2 d) {
     return {0.0f, std::fabs(d.y)};
 }
 
-void pen_up_to(HpPoint p) { std::fprintf(hp().plot.file(), "PU;PA%.3f,%.3f;\n", p.x, p.y); }
+void pen_up_to(HpPoint p) { plot_line("PU;PA%.3f,%.3f;\n", p.x, p.y); }
 
 // The line from S to E drawn twice more, o to either side, for a thick pen.
 void thicken(HpPoint s, HpPoint e) {
@@ -47,10 +59,10 @@ void thicken(HpPoint s, HpPoint e) {
     const double o = hp().offset;
     const double e1x = e.x + o * nx, e1y = e.y + o * ny;
     const double s1x = s.x + o * nx, s1y = s.y + o * ny;
-    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
+    plot_line("PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", e1x, e1y, s1x, s1y);
     const double e2x = e1x - 2 * o * nx, e2y = e1y - 2 * o * ny;
     const double s2x = s1x - 2 * o * nx, s2y = s1y - 2 * o * ny;
-    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
+    plot_line("PD;PA%.3f,%.3f;PD;PA%.3f,%.3f;\n", s2x, s2y, e2x, e2y);
     pen_up_to(e);
 }
 
@@ -126,7 +138,7 @@ bool hp_open_file(const std::string& file) {
     output_add(&plot_output());
     hp().line_width = 1;
     hp().pen_x = hp().pen_y = 0;
-    std::fprintf(hp().plot.file(), "IN;VS10;DT%c;SP1;\n", kLabelEnd);
+    plot_line("IN;VS10;DT%c;SP1;\n", kLabelEnd);
     return true;
 }
 
@@ -154,9 +166,8 @@ HpPoint hp_plotter_point(double x, double y) {
 void hp_setup(double a, double b, double c, double d) {
     if (!hp().active) return;
     if (debug_on("hpplot")) {
-        std::fprintf(hp().plot.file(), "HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", hp().xlo, hp().ylo, hp().xhi,
-                     hp().yhi);
-        std::fprintf(hp().plot.file(), "HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
+        plot_line("HPMAXIMA %.3f,%.3f,%.3f,%.3f;\n", hp().xlo, hp().ylo, hp().xhi, hp().yhi);
+        plot_line("HPMARGIN %.3f,%.3f,%.3f,%.3f;\n", a, b, c, d);
     }
     // An extent without width (height), a single point or a straight run
     // seen end on, borrows the window's, centred on the extent.
@@ -176,8 +187,7 @@ void hp_setup(double a, double b, double c, double d) {
     hp().lower = hp_plotter_point(a, b);
     hp().upper = hp_plotter_point(c, d);
     hp().top = hp().upper.y + (hp().upper.y - hp().lower.y) * 0.08;
-    std::fprintf(hp().plot.file(), "SC%.3f,%.3f,%.3f,%.3f;\n", hp().lower.x, hp().upper.x, hp().lower.y,
-                 hp().top);
+    plot_line("SC%.3f,%.3f,%.3f,%.3f;\n", hp().lower.x, hp().upper.x, hp().lower.y, hp().top);
     hp().width = hp().upper.x - hp().lower.x;
     hp().offset = hp().width * 0.0008;
     hp().label_unit = hp().width * 0.0001;
@@ -190,7 +200,7 @@ void hp_setup(double a, double b, double c, double d) {
 
 void hp_select_pen(int colour) {
     if (!hp().active) return;
-    std::fprintf(hp().plot.file(), "PU;SP%d;\n", colour % kPens);
+    plot_line("PU;SP%d;\n", colour % kPens);
 }
 
 void hp_set_line_width(int n) {
@@ -213,7 +223,7 @@ void hp_line(double x, double y) {
     const HpPoint e = hp_plotter_point(x, y);
     hp().pen_x = x;
     hp().pen_y = y;
-    std::fprintf(hp().plot.file(), "PD;PA%.3f,%.3f;\n", e.x, e.y);
+    plot_line("PD;PA%.3f,%.3f;\n", e.x, e.y);
     if (hp().line_width > 1) thicken(s, e);
 }
 
@@ -222,7 +232,7 @@ void hp_relative_line(double dx, double dy) { hp_line(hp().pen_x + dx, hp().pen_
 void hp_circle(double x, double y, double size) {
     if (!hp().active) return;
     hp_move(x, y);
-    std::fprintf(hp().plot.file(), "CI%.3f,30;\n", hp().offset * size * 2.5);
+    plot_line("CI%.3f,30;\n", hp().offset * size * 2.5);
 }
 
 void hp_label(double x, double y, vec2 dir, std::string_view text, double size) {
@@ -233,8 +243,8 @@ void hp_label(double x, double y, vec2 dir, std::string_view text, double size) 
     // as it stands, as the plots have always had it.
     const double step = hp().label_unit * 0.2 * size;
     hp_move(x + d.x * step, y + d.y * step);
-    std::fprintf(hp().plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5,
-                 plotter_text(text).c_str(), kLabelEnd);
+    plot_line("DI%.3f,%.3f;SR%.3f,%.3f;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5, plotter_text(text).c_str(),
+              kLabelEnd);
 }
 
 void hp_dimension_text(double x, double y, vec2 dir, std::string_view text, double size) {
@@ -242,29 +252,27 @@ void hp_dimension_text(double x, double y, vec2 dir, std::string_view text, doub
     hp_move(x, y);
     const vec2 d = reading_direction(dir);
     hp().centring = -static_cast<double>(text.size()) * 0.5 + 0.167;
-    std::fprintf(hp().plot.file(), "DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75,
-                 size * 1.5, hp().centring, plotter_text(text).c_str(), kLabelEnd);
+    plot_line("DI%.3f,%.3f;SR%.3f,%.3f;CP%.3f,0.000;LB%s%c\n", d.x, d.y, size * 0.75, size * 1.5, hp().centring,
+              plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_dimension_next_line(std::string_view text) {
     if (!hp().active) return;
-    std::fprintf(hp().plot.file(), "CP;CP%.3f,0.000;LB%s%c\n", hp().centring, plotter_text(text).c_str(),
-                 kLabelEnd);
+    plot_line("CP;CP%.3f,0.000;LB%s%c\n", hp().centring, plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_axis_letter(double x, double y, std::string_view text) {
     if (!hp().active) return;
     hp_move(x, y);
-    std::fprintf(hp().plot.file(), "DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(),
-                 kLabelEnd);
+    plot_line("DI1.000,0.000;SR;CP-.333,-.250;LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
 }
 
 void hp_title(int row, int column, std::string_view text) {
     if (!hp().active) return;
     const double y = hp().top - (hp().top - hp().lower.y) * 0.04 * (row - 0.5);
     const double x = hp().lower.x + hp().width * 0.0125 * (column + 0.1);
-    std::fprintf(hp().plot.file(), "PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
-    std::fprintf(hp().plot.file(), "LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
+    plot_line("PU;PA%.3f,%.3f;DI1.000,0.000;SR0.833,2.000;\n", x, y);
+    plot_line("LB%s%c\n", plotter_text(text).c_str(), kLabelEnd);
 }
 
 }  // namespace ravo

@@ -48,9 +48,9 @@ constexpr int kSymbolKinds[] = {kAnchorRow,   kSupportRow, kSifRow,     kWeightR
                                  kSpectrumRow};
 
 struct PlotState {
-    PointEntry* points = nullptr;
+    TracedArray<PointEntry> points;
     int point_count = 0;
-    OrientationSlot* slots = nullptr;
+    TracedArray<OrientationSlot> slots;
     int slot_count = 0;
     int symbol_slots = 0;  // slots 1 … symbol_slots belong to attached rows
     int slots_used = 0;
@@ -58,11 +58,6 @@ struct PlotState {
     bool full_stop = false;
     std::vector<std::vector<int>> runs;
     ViewBox extent;
-
-    ~PlotState() {
-        traced_free(points, "plot", __LINE__);
-        traced_free(slots, "plot", __LINE__);
-    }
 };
 
 PlotState& st() {
@@ -71,15 +66,10 @@ PlotState& st() {
 
 // ---- rows ----------------------------------------------------------------------------
 
-// Row n's bytes, or nullptr for a row number outside the model (a damaged
-// reference is passed over without a box).
-uint8_t* row_at(int n) {
-    if (n < 1 || n > rows_allocated()) return nullptr;
-    return db_ptr(n);
-}
-
+// Row numbers come from the model's stored fields: a damaged reference is
+// passed over without a box.
 uint8_t* line_bytes(int line) {
-    uint8_t* r = row_at(line_row(line));
+    uint8_t* r = db_row(line_row(line));
     if (!r || (r[0] != kPointLine && r[0] != kBendPointLine)) return nullptr;
     return r;
 }
@@ -87,7 +77,7 @@ uint8_t* line_bytes(int line) {
 vec3 coords_of(const LineRow& l) { return {l.coord(0), l.coord(1), l.coord(2)}; }
 
 vec3 node_coords(int row) {
-    uint8_t* r = row_at(row);
+    uint8_t* r = db_row(row);
     if (!r) return {};
     const BendNode n(r);
     return {n.coord(0), n.coord(1), n.coord(2)};
@@ -105,7 +95,7 @@ int attached_row(int line, int i) {
     uint8_t* r = line_bytes(line);
     if (!r) return 0;
     const int a = LineRow(r).attached(i);
-    return row_at(a) ? a : 0;
+    return db_row(a) ? a : 0;
 }
 
 bool has_symbol_kind(int kind) { return std::find(std::begin(kSymbolKinds), std::end(kSymbolKinds), kind) != std::end(kSymbolKinds); }
@@ -126,10 +116,8 @@ int symbol_rows() {
 }
 
 void release_tables() {
-    traced_free(st().points, "plot", __LINE__);
-    traced_free(st().slots, "plot", __LINE__);
-    st().points = nullptr;
-    st().slots = nullptr;
+    st().points.reset();
+    st().slots.reset();
     st().point_count = st().slot_count = st().symbol_slots = st().slots_used = 0;
     st().built_for = -1;
     st().runs.clear();
@@ -162,7 +150,7 @@ float distance(const vec3& a, const vec3& b) {
 }
 
 void offer(Walk& w, int row, const vec3& from) {
-    uint8_t* r = row_at(row);
+    uint8_t* r = db_row(row);
     if (!r || !has_symbol_kind(r[0])) return;
     AttachedRow a(r);
     const float d = distance(from, w.corner);
@@ -184,7 +172,7 @@ void offer(Walk& w, int row, const vec3& from) {
 // Where on its bend an attached row sits: near, mid or far; a text that is
 // no keyword counts as near.
 int bend_position_of(int row) {
-    const int p = position_field(AttachedRow(row_at(row)).bend_position().c_str());
+    const int p = position_field(AttachedRow(db_row(row)).bend_position().c_str());
     return p == kNodeMiddle || p == kNodeFar ? p : kNodeNear;
 }
 
@@ -211,7 +199,7 @@ std::vector<int> same_name_lines(int line) {
 }
 
 void fill_dimension_slot(Walk& w, int f, int before) {
-    OrientationSlot* slots = st().slots;
+    OrientationSlot* slots = st().slots.get();
     if (w.pass == 0) {
         slots[dimension_slot(f)] = {w.direction, distance(line_point(f), w.corner)};
         return;
@@ -330,7 +318,7 @@ void announce(int category, int colour, bool shown, int group) {
 
 void draw_bend_arc(int q) {
     const BendPointLineRow b(line_bytes(q));
-    const BendRadius radius(row_at(b.radius_row()));
+    const BendRadius radius(db_row(b.radius_row()));
     const vec3 n = node_coords(b.near_node()), f = node_coords(b.far_node());
     const vec3 c{radius.centre(0), radius.centre(1), radius.centre(2)};
     const std::vector<vec3> vertices = bend_arc_vertices(n, f, c, radius.radius());
@@ -353,7 +341,7 @@ bool left_to_symbol(int q) {
     for (int k = 0; k < 3; ++k) {
         const int a = attached_row(q, k);
         if (!a) continue;
-        const int kind = row_at(a)[0];
+        const int kind = db_row(a)[0];
         if (kind == kValveRow || kind == kReducerRow || kind == kBellowRow) return true;
     }
     return false;
@@ -406,8 +394,7 @@ std::string trimmed_name(int line) {
 vec2 name_offset(int line) {
     uint8_t* r = line_bytes(line);
     if (r[0] == kBendPointLine) {
-        uint8_t* rad = row_at(BendPointLineRow(r).radius_row());
-        if (rad && rad[0] == kBendRadiusRow) {
+        if (uint8_t* rad = db_row(BendPointLineRow(r).radius_row(), kBendRadiusRow)) {
             const BendRadius b(rad);
             const vec2 c = project_point({b.centre(0), b.centre(1), b.centre(2)});
             const vec2 p = project_point(line_point(line));
@@ -494,10 +481,8 @@ bool bend_with_geometry(int line) {
     if (!r || r[0] != kBendPointLine) return false;
     const BendPointLineRow b(r);
     if (!(b.flags() & kLineBendComputed)) return false;
-    const uint8_t* n = row_at(b.near_node());
-    const uint8_t* f = row_at(b.far_node());
-    const uint8_t* rad = row_at(b.radius_row());
-    return n && f && rad && n[0] == kBendNodeRow && f[0] == kBendNodeRow && rad[0] == kBendRadiusRow;
+    return db_row(b.near_node(), kBendNodeRow) && db_row(b.far_node(), kBendNodeRow) &&
+           db_row(b.radius_row(), kBendRadiusRow);
 }
 
 bool in_drawn_range(int line) {
@@ -513,8 +498,8 @@ int build_tables() {
     const int lines = line_count();
     const int symbols = symbol_rows();
     const int slot_count = symbols + 1 + (dimensions_kept() ? lines + 1 : 0);
-    st().slots = static_cast<OrientationSlot*>(traced_calloc(static_cast<size_t>(slot_count), sizeof(OrientationSlot), "plot", __LINE__));
-    st().points = static_cast<PointEntry*>(traced_calloc(static_cast<size_t>(lines + 1), sizeof(PointEntry), "plot", __LINE__));
+    st().slots = traced_calloc<OrientationSlot>(static_cast<size_t>(slot_count));
+    st().points = traced_calloc<PointEntry>(static_cast<size_t>(lines + 1));
     if (!st().slots || !st().points) {
         release_tables();
         note_box("%s %d", msg_text(kMsgNoTableMemory), slot_count);
@@ -527,7 +512,7 @@ int build_tables() {
     for (int l = 1; l <= lines; ++l) {
         if (!holds_point(l)) continue;
         for (int k = 0; k < 3; ++k)
-            if (int a = attached_row(l, k); a && has_symbol_kind(row_at(a)[0])) AttachedRow(row_at(a)).set_slot(0);
+            if (int a = attached_row(l, k); a && has_symbol_kind(db_row(a)[0])) AttachedRow(db_row(a)).set_slot(0);
         if (LineRow(line_bytes(l)).point_name().starts_with(".")) st().full_stop = true;
     }
     find_runs();
@@ -540,8 +525,8 @@ int build_tables() {
 void free_drawing_tables() { release_tables(); }
 bool tables_built() { return st().points != nullptr; }
 int tables_change_count() { return st().built_for; }
-std::span<PointEntry> point_table() { return {st().points, static_cast<size_t>(st().point_count)}; }
-std::span<OrientationSlot> orientation_table() { return {st().slots, static_cast<size_t>(st().slot_count)}; }
+std::span<PointEntry> point_table() { return {st().points.get(), static_cast<size_t>(st().point_count)}; }
+std::span<OrientationSlot> orientation_table() { return {st().slots.get(), static_cast<size_t>(st().slot_count)}; }
 bool names_with_full_stop() { return st().full_stop; }
 const std::vector<std::vector<int>>& pipe_runs() { return st().runs; }
 ViewBox plot_extent() { return st().extent; }
@@ -606,7 +591,7 @@ void draw_point_markers() {
         if (!bend_with_geometry(l)) return;
         const BendPointLineRow b(line_bytes(l));
         std::vector<int> nodes{b.near_node()};
-        if (const uint8_t* m = row_at(b.mid_node()); m && m[0] == kBendNodeRow) nodes.push_back(b.mid_node());
+        if (db_row(b.mid_node(), kBendNodeRow)) nodes.push_back(b.mid_node());
         nodes.push_back(b.far_node());
         for (int n : nodes) {
             const ModelSpot node = spot_of(node_coords(n));

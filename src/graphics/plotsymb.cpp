@@ -353,10 +353,6 @@ constexpr SymbolKind kSymbolKinds[] = {
     {15, kMassRow, 16, 'M', gcr::kMassCount, gcr::kMassHead},
 };
 
-// The bytes of row n, or nullptr when n is no allocated row (a damaged link
-// is passed over without the row manager's error).
-uint8_t* row_at(int n) { return n >= 1 && n <= rows_allocated() ? db_ptr(n) : nullptr; }
-
 vec3 line_point(const LineRow& l) { return {l.coord(0), l.coord(1), l.coord(2)}; }
 vec3 node_point(const BendNode& b) { return {b.coord(0), b.coord(1), b.coord(2)}; }
 
@@ -365,7 +361,7 @@ bool is_line_kind(const uint8_t* r) { return r && (r[0] == kPointLine || r[0] ==
 // The point of a line, or of its bend node `which` (kNodeNear, kNodeMiddle,
 // kNodeFar) when that is asked for; false for a missing or damaged node.
 bool spot_of(int line, int which, ModelSpot& spot) {
-    uint8_t* r = row_at(line_row(line));
+    uint8_t* r = db_row(line_row(line));
     if (!is_line_kind(r)) return false;
     const LineRow l(r);
     if (which == 0) {
@@ -373,7 +369,7 @@ bool spot_of(int line, int which, ModelSpot& spot) {
     } else {
         const BendPointLineRow b(r);
         const int node = which == kNodeNear ? b.near_node() : which == kNodeMiddle ? b.mid_node() : b.far_node();
-        uint8_t* n = row_at(node);
+        uint8_t* n = db_row(node);
         if (!n || n[0] != kBendNodeRow) return false;
         spot.model = node_point(BendNode(n));
     }
@@ -384,7 +380,7 @@ bool spot_of(int line, int which, ModelSpot& spot) {
 // The line carrying an attached row: its line row must be a point or bend
 // point line that the line table holds under its own number.
 int host_line(const AttachedRow& a) {
-    uint8_t* r = row_at(a.line_row());
+    uint8_t* r = db_row(a.line_row());
     if (!is_line_kind(r)) return 0;
     const int line = LineRow(r).line_number();
     return line_row(line) == a.line_row() ? line : 0;
@@ -414,7 +410,7 @@ void fan_symbol(const SymbolPlacement& p) {
 // The outside diameter of a line's pipe section in inches, false when the
 // line has none or its text is no number.
 bool section_diameter(const LineRow& l, double& inches) {
-    uint8_t* r = row_at(l.pipe_section());
+    uint8_t* r = db_row(l.pipe_section());
     if (!r || r[0] != kPipeSectionRow) return false;
     const std::string text = PipeSection(r).outside_diameter();
     if (text.find_first_not_of(' ') == std::string::npos) return false;
@@ -426,7 +422,7 @@ bool section_diameter(const LineRow& l, double& inches) {
 // A reducer whose host has the smaller section turns round, so that its
 // wide end stands at the larger pipe.
 bool wide_end_at_next(int host, int next) {
-    const LineRow p(row_at(line_row(host))), q(row_at(line_row(next)));
+    const LineRow p(db_row(line_row(host))), q(db_row(line_row(next)));
     double dp = 0, dq = 0;
     return section_diameter(p, dp) && section_diameter(q, dq) && dp < dq;
 }
@@ -563,7 +559,7 @@ public:
     bool in_drawn_range(int line) const override { return ravo::in_drawn_range(line); }
     vec3 orientation(int row) const override {
         const std::span<OrientationSlot> slots = orientation_table();
-        uint8_t* r = row_at(row);
+        uint8_t* r = db_row(row);
         const int slot = r ? AttachedRow(r).slot() : 0;
         if (slot <= 0 || slot >= static_cast<int>(slots.size())) return kNoOrientation;
         return slots[static_cast<size_t>(slot)].vector;
@@ -577,7 +573,7 @@ const PlotTables kPlotTables;
 
 // The offsets typed on line d, as the file outputs write them at the marker.
 void dimension_texts_at(int d, vec2 at, vec2 direction, float size) {
-    const LineRow l(row_at(line_row(d)));
+    const LineRow l(db_row(line_row(d)));
     const std::string offsets[3] = {l.offset_text(0), l.offset_text(1), l.offset_text(2)};
     const std::vector<std::string> lines = dimension_texts(offsets);
     if (lines.empty()) return;
@@ -615,7 +611,7 @@ void draw_dimension(int q, int d, double a, float text_size) {
     if (any_output_active()) dimension_texts_at(d, at, f.u, text_size);
     FanStrokes sink;
     dimension_arrowheads(dim, f, a, sink);
-    const uint8_t* r = row_at(line_row(q));
+    const uint8_t* r = db_row(line_row(q));
     if (r && r[0] == kBendPointLine && output_active(OutputKind::CadScript)) bend_mark(q, sq.view);
 }
 
@@ -624,7 +620,7 @@ template <typename F>
 void for_list(int head, F f) {
     int n = get_i16(model().global, head);
     for (int guard = rows_allocated(); n != 0 && guard > 0; --guard) {
-        uint8_t* r = row_at(n);
+        uint8_t* r = db_row(n);
         if (!r) return;
         const int next = ListedRow(r).next();
         f(n, r);
@@ -644,7 +640,7 @@ const SymbolKind* symbol_kind_of_item(int item) {
 
 void draw_symbol_row(const SymbolTables& tables, int item, int row) {
     const SymbolKind* k = symbol_kind_of_item(item);
-    uint8_t* r = row_at(row);
+    uint8_t* r = db_row(row);
     if (!k || !r) return;
     const AttachedRow a(r);
     const bool belongs = a.kind() == k->kind || (k->kind == kSupportRow && a.kind() == kPipeSupportRow);

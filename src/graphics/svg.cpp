@@ -14,6 +14,7 @@
 #include "graphics/view.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
@@ -112,9 +113,7 @@ private:
 };
 
 std::string number(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
-    std::string s = buffer;
+    std::string s = format_text("%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;
@@ -286,8 +285,7 @@ std::string_view svg_colour(int index) { return kColours[index & 15]; }
 
 std::string svg_text(std::string_view cp437) {
     std::string out;
-    out.reserve(cp437.size());
-    for (const char ch : cp437) {
+    for (const char ch : utf8_from_cp437(cp437)) {
         const auto code = static_cast<uint8_t>(ch);
         switch (code) {
         case '&': out += "&amp;"; break;
@@ -295,7 +293,14 @@ std::string svg_text(std::string_view cp437) {
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
-        default: append_utf8(out, code == 0 ? U' ' : cp437_to_unicode(code)); break;
+        default:
+            // XML holds no control characters: they are shown as the PC
+            // shows them, NUL as a blank.
+            if (code < 0x20 || code == 0x7F)
+                append_utf8(out, code == 0 ? U' ' : cp437_to_unicode(code));
+            else
+                out += ch;
+            break;
         }
     }
     return out;

@@ -7,6 +7,7 @@
 #include "db/model.h"
 #include "core/debug.h"
 #include "core/encode.h"
+#include "platform/text_format.h"
 
 namespace ravo {
 namespace {
@@ -61,7 +62,8 @@ void apply_perspective(const GraphicSettings& g, float z, float& x, float& y) {
     x = cx + (x - cx) * s;
     y = cy + (y - cy) * s;
     if (FILE* out = perspective_trace())
-        std::fprintf(out, "zdist %7.3f scale %7.3f\n", static_cast<double>(zdist), static_cast<double>(s));
+        std::fputs(format_text("zdist %7.3f scale %7.3f\n", static_cast<double>(zdist), static_cast<double>(s)).c_str(),
+                   out);
 }
 
 vec3 matrix_row(const GraphicSettings& g, int row) {
@@ -168,9 +170,11 @@ void setup_perspective(const vec3& centre, float eye_offset) {
         g.set_real(grec::kEye, 1, 1.0f);
     }
     if (FILE* out = perspective_trace())
-        std::fprintf(out, "offs %f maxmin %f %f zeye %f deye %f\n", static_cast<double>(eye_offset),
-                     static_cast<double>(m), 1.0 / m, static_cast<double>(g.real(grec::kEye)),
-                     static_cast<double>(g.real(grec::kEye, 1)));
+        std::fputs(format_text("offs %f maxmin %f %f zeye %f deye %f\n", static_cast<double>(eye_offset),
+                               static_cast<double>(m), 1.0 / m, static_cast<double>(g.real(grec::kEye)),
+                               static_cast<double>(g.real(grec::kEye, 1)))
+                       .c_str(),
+                   out);
 }
 
 void fit_window(float x1, float y1, float x2, float y2) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/report.h"
@@ -103,9 +104,7 @@ void append_fixed4(std::string& out, double v) {
     const double whole = std::floor(scaled);
     const double frac = scaled - whole;
     if (!(a < 1e6) || std::fabs(frac - 0.5) < 1e-5) {
-        char text[400];
-        std::snprintf(text, sizeof text, "%.4f", v);
-        out += text;
+        out += format_text("%.4f", v);
         return;
     }
     const auto n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);

@@ -194,7 +194,9 @@ bool read_model_file(const std::string& path) {
 void write_model_file(const std::string& path, const DrawOptions& options) {
     const FormatRow* row = format_of(path);
     if (!row) return;
-    select_page(*row, options);
+    // The page and the view are the drawn outputs' own; the others hold the
+    // model as it was read, its adapter fields too.
+    if (row->drawn) select_page(*row, options);
     free_drawing_tables();
     if (row->drawn) prepare_drawing(options);
     write_output(path, row->format);

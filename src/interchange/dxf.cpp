@@ -18,6 +18,8 @@
 #include "interchange/cadscript.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
+#include "platform/cp437.h"
+#include "platform/text_format.h"
 #include "values/bytes.h"
 #include "values/dvec3.h"
 
@@ -110,7 +112,7 @@ Blocks read_library(const std::string& path) {
             line = {};
             continue;
         }
-        const double number = std::strtod(value.c_str(), nullptr);
+        const double number = c_strtod(value.c_str(), nullptr);
         if (entity == "BLOCK" && code == 2) {
             block = value;
             blocks[block];
@@ -131,6 +133,43 @@ Blocks read_library(const std::string& path) {
 
 // ---- the file's text ---------------------------------------------------------
 
+// The characters of Windows code page 1252 at 0x80 to 0x9F (0 where it has
+// none); the others below 0x100 are those of Unicode.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The byte of a printable character in code page 1252, or -1.
+int windows_1252(char32_t c) {
+    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] != 0 && kWindows1252High[i] == c) return 0x80 + i;
+    return -1;
+}
+
+// A UTF-8 text in the file's code page, which the header declares: a
+// character it does not have, control characters included, as \U+XXXX,
+// which DXF readers take for that character.
+std::string in_code_page(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        auto [c, length] = utf8_at(utf8, i);
+        if (length == 0) {
+            c = static_cast<uint8_t>(utf8[i]);
+            length = 1;
+        }
+        i += length;
+        const int byte = windows_1252(c);
+        if (byte >= 0)
+            out += static_cast<char>(byte);
+        else
+            out += format_text("\\U+%04X", static_cast<unsigned>(c));
+    }
+    return out;
+}
+
 class DxfText {
 public:
     void group(int code, std::string_view value) {
@@ -141,10 +180,10 @@ public:
         text_ += "\r\n";
     }
     void number(int code, double value) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.6f", value);
-        group(code, text);
+        group(code, format_text("%.6f", value));
     }
+    // A text of the model, in the program's code page.
+    void text(int code, std::string_view cp437) { group(code, in_code_page(utf8_from_cp437(cp437))); }
     void integer(int code, long value) { group(code, std::to_string(value)); }
     void point(int code, V p) {
         number(code, p.x);
@@ -218,6 +257,8 @@ private:
         d.group(2, "HEADER");
         d.group(9, "$ACADVER");
         d.group(1, "AC1015");
+        d.group(9, "$DWGCODEPAGE");
+        d.group(3, "ANSI_1252");
         d.group(9, "$HANDSEED");
         d.handle(5, handle_);
         d.group(9, "$INSBASE");
@@ -448,7 +489,7 @@ private:
         entity(d, "TEXT", "NAME", "AcDbText");
         d.point(10, dvec(p.at));
         d.number(40, extent_ * kTextShare * item_size(kItemNames));
-        d.group(1, p.name);
+        d.text(1, p.name);
         d.group(100, "AcDbText");
     }
 

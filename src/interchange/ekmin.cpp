@@ -22,6 +22,7 @@
 #include "graphics/plot.h"
 #include "interchange/interchange.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "tui/console.h"
 #include "tui/fkey.h"
 #include "values/bytes.h"
@@ -73,22 +74,14 @@ struct PipeEntity {
     int corner_number = 0;
 };
 
-// The tables read from the file; they are given back when it goes.
+// The tables read from the file; they are given back when it goes, the text
+// records first (in order), then their table, then the pipe entities.
 struct Tables {
     int lines = 0, arcs = 0, texts = 0;
-    PipeEntity* pipes = nullptr;
+    TracedArray<PipeEntity> pipes;
     int pipe_count = 0;
-    uint8_t** text_records = nullptr;
+    TracedArray<TracedArray<uint8_t>> text_records;
     int text_count = 0;
-
-    Tables() = default;
-    Tables(const Tables&) = delete;
-    Tables& operator=(const Tables&) = delete;
-    ~Tables() {
-        for (int i = 0; i < text_count; ++i) traced_free(text_records[i], "ekmin", __LINE__);
-        traced_free(text_records, "ekmin", __LINE__);
-        traced_free(pipes, "ekmin", __LINE__);
-    }
 };
 
 // ---- reading the file ---------------------------------------------------------
@@ -194,11 +187,12 @@ bool arc_entity(const EkmArc& arc, PipeEntity& e) {
 void trace_arc(const EkmArc& a) {
     FILE* t = trace_stream();
     if (!t || !debug_on("ekmread")) return;
-    std::fprintf(t,
-                 "pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f\n",
-                 a.centre.x, a.centre.y, a.centre.z, a.first_axis.x, a.first_axis.y, a.first_axis.z,
-                 a.second_axis.x, a.second_axis.y, a.second_axis.z, a.radius_field, a.start_angle,
-                 a.start_angle + a.swept_angle);
+    std::fputs(format_text("pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f\n",
+                           a.centre.x, a.centre.y, a.centre.z, a.first_axis.x, a.first_axis.y, a.first_axis.z,
+                           a.second_axis.x, a.second_axis.y, a.second_axis.z, a.radius_field, a.start_angle,
+                           a.start_angle + a.swept_angle)
+                   .c_str(),
+               t);
 }
 
 void trace_tables(const Tables& t) {
@@ -206,17 +200,20 @@ void trace_tables(const Tables& t) {
     if (!out || !debug_on("ekmread")) return;
     for (int i = 0; i < t.pipe_count; ++i) {
         const PipeEntity& e = t.pipes[i];
-        std::fprintf(out,
-                     "%3d type=%d pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f\n",
-                     i + 1, e.type, e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z, e.corner.x,
-                     e.corner.y, e.corner.z, e.radius);
+        std::fputs(format_text("%3d type=%d pts=%8.3f %8.3f %8.3f   %8.3f %8.3f %8.3f  %8.3f %8.3f %8.3f  %8.3f\n",
+                               i + 1, e.type, e.start.x, e.start.y, e.start.z, e.end.x, e.end.y, e.end.z,
+                               e.corner.x, e.corner.y, e.corner.z, e.radius)
+                       .c_str(),
+                   out);
     }
     for (int i = 0; i < t.text_count; ++i) {
-        const uint8_t* r = t.text_records[i];
+        const uint8_t* r = t.text_records[i].get();
         const auto text = ekm_text(EkmRecord(r, ekm_record_length(r)));
-        std::fprintf(out, "%3d type=%d pts=%8.3f %8.3f %8.3f   %d  >%s<\n", i + 1, kEkmText,
-                     text->insertion.x, text->insertion.y, text->insertion.z,
-                     static_cast<int>(text->text.size()), text->text.c_str());
+        std::fputs(format_text("%3d type=%d pts=%8.3f %8.3f %8.3f   %d  >%s<\n", i + 1, kEkmText,
+                               text->insertion.x, text->insertion.y, text->insertion.z,
+                               static_cast<int>(text->text.size()), text->text.c_str())
+                       .c_str(),
+                   out);
     }
 }
 
@@ -241,14 +238,12 @@ bool allocate_tables(Tables& t) {
         internal_error("ekmin", kErrTooMany);
         return false;
     }
-    t.pipes = static_cast<PipeEntity*>(
-        traced_calloc(static_cast<size_t>(std::max(t.lines + t.arcs, 1)), sizeof(PipeEntity), "ekmin", __LINE__));
+    t.pipes = traced_calloc<PipeEntity>(static_cast<size_t>(std::max(t.lines + t.arcs, 1)));
     if (!t.pipes) {
         note_box("%s, npipe=%d %d", msg_text(kMsgNoPipeMemory), t.lines, t.arcs);
         return false;
     }
-    t.text_records = static_cast<uint8_t**>(
-        traced_calloc(static_cast<size_t>(std::max(t.texts, 1)), sizeof(uint8_t*), "ekmin", __LINE__));
+    t.text_records = traced_calloc<TracedArray<uint8_t>>(static_cast<size_t>(std::max(t.texts, 1)));
     if (!t.text_records) {
         note_box("%s, ntext=%d", msg_text(kMsgNoTextMemory), t.texts);
         return false;
@@ -301,13 +296,13 @@ bool fill_tables(Reader& in, Tables& t) {
                 beyond();
                 continue;
             }
-            auto* copy = static_cast<uint8_t*>(traced_malloc(r.size(), "ekmin", __LINE__));
+            TracedArray<uint8_t> copy = traced_malloc<uint8_t>(r.size());
             if (!copy) {
                 note_box("%s, ntext=%d", msg_text(kMsgNoTextMemory), t.texts);
                 return false;
             }
-            std::memcpy(copy, r.data(), r.size());
-            t.text_records[t.text_count++] = copy;
+            std::memcpy(copy.get(), r.data(), r.size());
+            t.text_records[t.text_count++] = std::move(copy);
         }
     }
     return got == 0;
@@ -361,7 +356,7 @@ void put_cell(int column, const std::string& text) {
 class ListingBuilder {
 public:
     ListingBuilder(Tables& t, EkmPointNumbers& points, int capacity)
-        : e_(t.pipes), n_(t.pipe_count), points_(points), entered_(static_cast<size_t>(capacity) + 1) {}
+        : e_(t.pipes.get()), n_(t.pipe_count), points_(points), entered_(static_cast<size_t>(capacity) + 1) {}
 
     void build() {
         set_current_line(1);
@@ -482,11 +477,8 @@ private:
 // ---- point numbers ----------------------------------------------------------------
 
 EkmPointNumbers::EkmPointNumbers(int capacity) : capacity_(capacity) {
-    if (capacity > 0 && capacity <= kMaxPoints)
-        points_ = static_cast<vec3*>(traced_calloc(static_cast<size_t>(capacity), sizeof(vec3), "ekmin", __LINE__));
+    if (capacity > 0 && capacity <= kMaxPoints) points_ = traced_calloc<vec3>(static_cast<size_t>(capacity));
 }
-
-EkmPointNumbers::~EkmPointNumbers() { traced_free(points_, "ekmin", __LINE__); }
 
 size_t EkmPointNumbers::CellHash::operator()(const Cell& c) const {
     const uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/alloc.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -30,9 +31,6 @@ void ekm_import_file(const std::string& path, std::string_view name);
 class EkmPointNumbers {
 public:
     explicit EkmPointNumbers(int capacity);
-    ~EkmPointNumbers();
-    EkmPointNumbers(const EkmPointNumbers&) = delete;
-    EkmPointNumbers& operator=(const EkmPointNumbers&) = delete;
 
     // False when the table could not be had.
     bool ready() const { return points_ != nullptr; }
@@ -56,7 +54,7 @@ private:
     static Cell cell_of(const vec3& p);
     int append(const vec3& p);
 
-    vec3* points_ = nullptr;
+    TracedArray<vec3> points_;
     int capacity_ = 0;
     int count_ = 0;
     std::unordered_map<Cell, std::vector<int>, CellHash> cells_;

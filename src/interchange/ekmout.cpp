@@ -53,7 +53,7 @@ State& state() {
 // ---- symbol frames ------------------------------------------------------------
 
 vec3 node_point(int n) {
-    uint8_t* p = n > 0 ? db_ptr(n) : nullptr;
+    uint8_t* p = db_row(n);
     if (!p) return {};
     const BendNode node(p);
     return vec3{node.coord(0), node.coord(1), node.coord(2)};
@@ -130,10 +130,10 @@ bool in_line(int kind) {
 
 std::optional<EkmSymbolFrame> ekm_symbol_frame(int row, int size, const vec3& orientation,
                                                const vec3& screen_up, float pixel_size) {
-    const uint8_t* p = row > 0 ? db_ptr(row) : nullptr;
+    const uint8_t* p = db_row(row);
     if (!p) return std::nullopt;
     const AttachedRow element(const_cast<uint8_t*>(p));
-    const uint8_t* host = element.line_row() > 0 ? db_ptr(element.line_row()) : nullptr;
+    const uint8_t* host = db_row(element.line_row());
     if (!host || (host[0] != kPointLine && host[0] != kBendPointLine)) return std::nullopt;
     const int line = LineRow(const_cast<uint8_t*>(host)).line_number();
     if (line_row(line) != element.line_row()) return std::nullopt;

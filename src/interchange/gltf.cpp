@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -14,8 +14,11 @@
 #include "db/model.h"
 #include "graphics/view.h"
 #include "interchange/cadscript.h"
+#include "interchange/json_writer.h"
 #include "interchange/scene.h"
 #include "interchange/whole_file.h"
+#include "platform/cp437.h"
+#include "platform/text_format.h"
 #include "values/bytes.h"
 #include "values/dvec3.h"
 
@@ -28,6 +31,9 @@ constexpr uint16_t kMsgCantCreate = 15421;
 constexpr uint16_t kMsgWriteFailed = 15422;
 
 constexpr int kAround = 16;  // segments around a pipe
+// The codes of glTF for the binary's views and accessors.
+constexpr int kVertexTarget = 34962, kIndexTarget = 34963;
+constexpr int kFloatComponent = 5126, kShortComponent = 5123;
 constexpr double kPi = 3.14159265358979323846;
 // A bend gets a ring of its tube every this many degrees (at least four
 // pieces).
@@ -201,36 +207,34 @@ struct Node {
     V scale{1, 1, 1};
 };
 
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", std::isfinite(v) ? v : 0.0);
-    return text;
+// A real of the file in nine digits, which hold glTF's 32-bit reals; one
+// that is not finite, which JSON cannot hold, as 0.
+void number(JsonWriter& w, double v) { w.real(std::isfinite(v) ? v : 0.0, 9); }
+
+// Members of the file's objects: numbers, indices, an integer, a text of
+// the model.
+void numbers(JsonWriter& w, std::string_view name, std::initializer_list<double> values) {
+    w.key(name);
+    w.begin_array();
+    for (double v : values) number(w, v);
+    w.end_array();
 }
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x80) {
-            // Point names are plain characters; anything else is kept as a
-            // code so the text stays valid UTF-8.
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", u);
-            out += code;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+void indices(JsonWriter& w, std::string_view name, const std::vector<size_t>& values) {
+    w.key(name);
+    w.begin_array();
+    for (size_t v : values) w.integer(v);
+    w.end_array();
 }
 
-// Item i of a JSON list.
-void list_item(std::string& json, size_t i, const std::string& item) {
-    if (i) json += ',';
-    json += item;
+void integer(JsonWriter& w, std::string_view name, long long value) {
+    w.key(name);
+    w.integer(value);
+}
+
+void text(JsonWriter& w, std::string_view name, std::string_view cp437) {
+    w.key(name);
+    w.text(utf8_from_cp437(cp437));
 }
 
 // Linear colour of an sRGB channel, as glTF's colour factors are.
@@ -338,8 +342,7 @@ private:
         const double tube = metres(b.diameter) / 2 / radius;
         const double sweep_key = std::round(sweep * 180 / kPi * 2) / 2;   // half degrees
         const double tube_key = std::round(tube * 1000) / 1000;
-        char key[64];
-        std::snprintf(key, sizeof key, "torus %.1f %.3f", sweep_key, tube_key);
+        const std::string key = format_text("torus %.1f %.3f", sweep_key, tube_key);
         const int m = mesh(key, kPipeLook, make_torus, sweep_key * kPi / 180, std::max(tube_key, 0.001));
         nodes_.push_back({"bend " + b.name, b.name, m, c, rotation(x, y, z), {radius, radius, radius}});
     }
@@ -384,9 +387,8 @@ private:
             case kReducerRow: {
                 const double far = metres(e.far_diameter);
                 const double top = std::round(far / d * 100) / 100;
-                char key[32];
-                std::snprintf(key, sizeof key, "frustum %.2f", top);
-                revolved(name, e.host, mesh(key, look, make_frustum, top, 0), o, span, 0.52 * d);
+                const int m = mesh(format_text("frustum %.2f", top), look, make_frustum, top, 0);
+                revolved(name, e.host, m, o, span, 0.52 * d);
                 break;
             }
             case kBellowRow:
@@ -411,6 +413,12 @@ private:
         size_t offset, length;
         int target;
     };
+    // A shape in the binary: its views and what its accessors tell.
+    struct Packed {
+        size_t vertices, indices;
+        float low[3], high[3];
+        size_t position_view = 0, normal_view = 0, index_view = 0;
+    };
 
     size_t append(const void* data, size_t length, int target) {
         while (bin_.size() % 4) bin_.push_back(0);
@@ -421,60 +429,69 @@ private:
         return views_.size() - 1;
     }
 
-    std::string accessors_json() {
-        std::string json;
-        shape_accessors_.clear();
+    // Each shape's positions, normals and indices into the binary, a view
+    // each, with the bounds of its positions.
+    void pack_shapes() {
         for (const Shape& s : shapes_) {
-            const size_t vertices = s.positions.size() / 3;
-            float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+            Packed p{s.positions.size() / 3, s.indices.size(), {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
             for (size_t i = 0; i < s.positions.size(); ++i) {
-                low[i % 3] = std::min(low[i % 3], s.positions[i]);
-                high[i % 3] = std::max(high[i % 3], s.positions[i]);
+                p.low[i % 3] = std::min(p.low[i % 3], s.positions[i]);
+                p.high[i % 3] = std::max(p.high[i % 3], s.positions[i]);
             }
-            const size_t first = accessor_count_;
-            const size_t pv = append(s.positions.data(), s.positions.size() * 4, 34962);
-            const size_t nv = append(s.normals.data(), s.normals.size() * 4, 34962);
-            const size_t iv = append(s.indices.data(), s.indices.size() * 2, 34963);
-            auto sep = [&] { return json.empty() ? "" : ","; };
-            json += sep();
-            json += "{\"bufferView\":" + std::to_string(pv) + ",\"componentType\":5126,\"count\":" +
-                    std::to_string(vertices) + ",\"type\":\"VEC3\",\"min\":[" + number(low[0]) + "," +
-                    number(low[1]) + "," + number(low[2]) + "],\"max\":[" + number(high[0]) + "," +
-                    number(high[1]) + "," + number(high[2]) + "]}";
-            json += ",{\"bufferView\":" + std::to_string(nv) + ",\"componentType\":5126,\"count\":" +
-                    std::to_string(vertices) + ",\"type\":\"VEC3\"}";
-            json += ",{\"bufferView\":" + std::to_string(iv) + ",\"componentType\":5123,\"count\":" +
-                    std::to_string(s.indices.size()) + ",\"type\":\"SCALAR\"}";
-            accessor_count_ += 3;
-            shape_accessors_.push_back(first);
+            p.position_view = append(s.positions.data(), s.positions.size() * 4, kVertexTarget);
+            p.normal_view = append(s.normals.data(), s.normals.size() * 4, kVertexTarget);
+            p.index_view = append(s.indices.data(), s.indices.size() * 2, kIndexTarget);
+            packed_.push_back(p);
         }
-        return json;
+    }
+
+    // An accessor's object, left open for what only some have.
+    static void begin_accessor(JsonWriter& w, size_t view, int component_type, size_t count, const char* type) {
+        w.begin_object();
+        integer(w, "bufferView", view);
+        integer(w, "componentType", component_type);
+        integer(w, "count", count);
+        w.key("type");
+        w.text(type);
+    }
+
+    // Three accessors a shape, in the order of the shapes.
+    void accessors(JsonWriter& w) const {
+        w.key("accessors");
+        w.begin_array();
+        for (const Packed& p : packed_) {
+            begin_accessor(w, p.position_view, kFloatComponent, p.vertices, "VEC3");
+            numbers(w, "min", {p.low[0], p.low[1], p.low[2]});
+            numbers(w, "max", {p.high[0], p.high[1], p.high[2]});
+            w.end_object();
+            begin_accessor(w, p.normal_view, kFloatComponent, p.vertices, "VEC3");
+            w.end_object();
+            begin_accessor(w, p.index_view, kShortComponent, p.indices, "SCALAR");
+            w.end_object();
+        }
+        w.end_array();
     }
 
     // A solid's node lies in its point's node, which carries the point's
     // name and place.
-    std::string node_json(const Node& n, V parent, const std::vector<size_t>& children) const {
-        std::string json = "{\"name\":" + quoted(n.name);
-        if (n.mesh >= 0) json += ",\"mesh\":" + std::to_string(n.mesh);
-        if (!children.empty()) {
-            json += ",\"children\":[";
-            for (size_t i = 0; i < children.size(); ++i) list_item(json, i, std::to_string(children[i]));
-            json += "]";
-        }
+    static void node(JsonWriter& w, const Node& n, V parent, const std::vector<size_t>& children) {
+        w.begin_object();
+        text(w, "name", n.name);
+        if (n.mesh >= 0) integer(w, "mesh", n.mesh);
+        if (!children.empty()) indices(w, "children", children);
         const V t = sub(n.translation, parent);
-        json += ",\"translation\":[" + number(t.x) + "," + number(t.y) + "," + number(t.z) + "]";
+        numbers(w, "translation", {t.x, t.y, t.z});
         if (n.mesh >= 0) {
             const Quaternion& q = n.rotation;
-            json += ",\"rotation\":[" + number(q.x) + "," + number(q.y) + "," + number(q.z) + "," +
-                    number(q.w) + "]";
-            json += ",\"scale\":[" + number(n.scale.x) + "," + number(n.scale.y) + "," + number(n.scale.z) + "]";
+            numbers(w, "rotation", {q.x, q.y, q.z, q.w});
+            numbers(w, "scale", {n.scale.x, n.scale.y, n.scale.z});
         }
-        return json + "}";
+        w.end_object();
     }
 
-    std::string json() {
-        std::string accessors = accessors_json();
-        // The point nodes follow the solids, in the order of the points.
+    // The scene's nodes and the nodes, the point nodes after the solids in
+    // the order of the points; point nodes without solids are left out.
+    void scene_and_nodes(JsonWriter& w) const {
         std::map<std::string, size_t> point_of;
         std::vector<Node> points;
         std::vector<std::vector<size_t>> children;
@@ -495,47 +512,107 @@ private:
         size_t index = nodes_.size();
         for (size_t p = 0; p < points.size(); ++p)
             if (!children[p].empty()) top.push_back(index++);
-        std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"ravo\"},\"scene\":0";
-        // A model with nothing to show has an empty scene: glTF allows no
-        // empty lists.
-        if (top.empty()) return j + ",\"scenes\":[{}]}";
-        j += ",\"scenes\":[{\"nodes\":[";
-        for (size_t i = 0; i < top.size(); ++i) list_item(j, i, std::to_string(top[i]));
-        j += "]}],\"nodes\":[";
-        for (size_t i = 0; i < nodes_.size(); ++i) {
-            const auto found = point_of.find(nodes_[i].point);
-            const V parent = found == point_of.end() ? V{} : points[found->second].translation;
-            list_item(j, i, node_json(nodes_[i], parent, {}));
+        w.key("scenes");
+        w.begin_array();
+        w.begin_object();
+        if (!top.empty()) indices(w, "nodes", top);
+        w.end_object();
+        w.end_array();
+        if (top.empty()) return;
+        w.key("nodes");
+        w.begin_array();
+        for (const Node& n : nodes_) {
+            const auto found = point_of.find(n.point);
+            node(w, n, found == point_of.end() ? V{} : points[found->second].translation, {});
         }
-        // Point nodes without solids are left out.
         for (size_t p = 0; p < points.size(); ++p)
-            if (!children[p].empty()) j += "," + node_json(points[p], {}, children[p]);
-        j += "]";
-        if (!meshes_.empty()) {
-            j += ",\"meshes\":[";
-            for (size_t i = 0; i < meshes_.size(); ++i) {
-                const size_t a = shape_accessors_[meshes_[i].first];
-                list_item(j, i, "{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-                     std::to_string(a) + ",\"NORMAL\":" + std::to_string(a + 1) + "},\"indices\":" +
-                     std::to_string(a + 2) + ",\"material\":" + std::to_string(meshes_[i].second) + "}]}");
-            }
-            j += "],\"materials\":[";
-            for (size_t i = 0; i < material_looks_.size(); ++i) {
-                const Rgb c = screen_rgb(graphic_settings().item_colour(material_looks_[i].item));
-                list_item(j, i, "{\"name\":" + quoted(material_looks_[i].name) +
-                     ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + number(linear(c.r)) + "," +
-                     number(linear(c.g)) + "," + number(linear(c.b)) +
-                     ",1],\"metallicFactor\":0,\"roughnessFactor\":0.6},\"doubleSided\":true}");
-            }
-            j += "],\"accessors\":[" + accessors + "],\"bufferViews\":[";
-            for (size_t i = 0; i < views_.size(); ++i)
-                list_item(j, i, "{\"buffer\":0,\"byteOffset\":" + std::to_string(views_[i].offset) +
-                     ",\"byteLength\":" + std::to_string(views_[i].length) +
-                     ",\"target\":" + std::to_string(views_[i].target) + "}");
-            while (bin_.size() % 4) bin_.push_back(0);
-            j += "],\"buffers\":[{\"byteLength\":" + std::to_string(bin_.size()) + "}]";
+            if (!children[p].empty()) node(w, points[p], {}, children[p]);
+        w.end_array();
+    }
+
+    void meshes_and_materials(JsonWriter& w) const {
+        w.key("meshes");
+        w.begin_array();
+        for (const auto& [shape, material] : meshes_) {
+            const int a = 3 * shape;  // the shape's first accessor
+            w.begin_object();
+            w.key("primitives");
+            w.begin_array();
+            w.begin_object();
+            w.key("attributes");
+            w.begin_object();
+            integer(w, "POSITION", a);
+            integer(w, "NORMAL", a + 1);
+            w.end_object();
+            integer(w, "indices", a + 2);
+            integer(w, "material", material);
+            w.end_object();
+            w.end_array();
+            w.end_object();
         }
-        return j + "}";
+        w.end_array();
+        w.key("materials");
+        w.begin_array();
+        for (const Look& look : material_looks_) {
+            const Rgb c = screen_rgb(graphic_settings().item_colour(look.item));
+            w.begin_object();
+            text(w, "name", look.name);
+            w.key("pbrMetallicRoughness");
+            w.begin_object();
+            numbers(w, "baseColorFactor", {linear(c.r), linear(c.g), linear(c.b), 1});
+            w.key("metallicFactor");
+            number(w, 0);
+            w.key("roughnessFactor");
+            number(w, 0.6);
+            w.end_object();
+            w.key("doubleSided");
+            w.boolean(true);
+            w.end_object();
+        }
+        w.end_array();
+    }
+
+    void buffers(JsonWriter& w) {
+        w.key("bufferViews");
+        w.begin_array();
+        for (const View& v : views_) {
+            w.begin_object();
+            integer(w, "buffer", 0);
+            integer(w, "byteOffset", v.offset);
+            integer(w, "byteLength", v.length);
+            integer(w, "target", v.target);
+            w.end_object();
+        }
+        w.end_array();
+        while (bin_.size() % 4) bin_.push_back(0);
+        w.key("buffers");
+        w.begin_array();
+        w.begin_object();
+        integer(w, "byteLength", bin_.size());
+        w.end_object();
+        w.end_array();
+    }
+
+    // A model with nothing to show has a scene without nodes, and no empty
+    // lists, which glTF does not allow.
+    std::string json() {
+        pack_shapes();
+        JsonWriter w(JsonWriter::Layout::Compact);
+        w.begin_object();
+        w.key("asset");
+        w.begin_object();
+        text(w, "version", "2.0");
+        text(w, "generator", "ravo");
+        w.end_object();
+        integer(w, "scene", 0);
+        scene_and_nodes(w);
+        if (!nodes_.empty() && !meshes_.empty()) {
+            meshes_and_materials(w);
+            accessors(w);
+            buffers(w);
+        }
+        w.end_object();
+        return w.document();
     }
 
     std::string glb() {
@@ -572,8 +649,7 @@ private:
     std::vector<Look> material_looks_;
     std::vector<uint8_t> bin_;
     std::vector<View> views_;
-    std::vector<size_t> shape_accessors_;
-    size_t accessor_count_ = 0;
+    std::vector<Packed> packed_;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -56,12 +55,9 @@ std::string base_name() {
 // The picked name cut at its first "." and without trailing blanks; empty
 // when the user left the picker or nothing remains.
 std::string pick_name(const FileFilter& filter) {
-    char name[kModelNameLength + 1];
-    std::memset(name, ' ', kModelNameLength);
-    name[kModelNameLength] = '\0';
-    if (get_fnam(name, filter) == key::Escape) return {};
-    if (char* point = std::strchr(name, '.')) *point = '\0';
-    std::string base(name);
+    std::string name;
+    if (get_fnam(name, kModelNameLength, filter) == key::Escape) return {};
+    std::string base = name.substr(0, name.find('.'));
     size_t end = base.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : base.substr(0, end + 1);
 }

@@ -1,8 +1,6 @@
 #include "interchange/model_json.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "core/report.h"
 #include "db/dbm.h"
 #include "db/model.h"
+#include "interchange/json_writer.h"
 #include "interchange/tnf.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -28,106 +27,22 @@ constexpr int kFormatVersion = 1;
 
 // ---- writing ----------------------------------------------------------------------------
 
-// Builds the document with two-blank indentation: every value knows from the
-// open containers whether a comma and a new line come before it.
-class JsonWriter {
-public:
-    void begin_object() { open('{', false); }
-    void end_object() { close('}'); }
-    void begin_array() { open('[', false); }
-    // An array whose values stay on one line (numbers, short texts).
-    void begin_inline_array() { open('[', true); }
-    void end_array() { close(']'); }
-    // An object member's name; its value follows.
-    void key(std::string_view name) {
-        separate();
-        out_ += '"';
-        out_ += name;
-        out_ += "\": ";
-        after_key_ = true;
-    }
-    void text(std::string_view cp437) { scalar(json_string(cp437)); }
-    // A text without the blanks that pad its field; null when nothing is left.
-    void field(std::string_view cp437) {
-        const std::string t = trimmed(cp437);
-        if (t.empty())
-            null();
-        else
-            text(t);
-    }
-    void integer(long v) { scalar(std::to_string(v)); }
-    // A 32-bit real of the model in the fewest digits that read back as it.
-    void real(float v) {
-        if (!std::isfinite(v)) {
-            null();
-            return;
-        }
-        char buffer[32];
-        for (int digits = 6; digits <= 9; ++digits) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
-            if (std::strtof(buffer, nullptr) == v) break;
-        }
-        scalar(buffer);
-    }
-    void boolean(bool v) { scalar(v ? "true" : "false"); }
-    void null() { scalar("null"); }
-    void point(float x, float y, float z) {
-        begin_array();
-        for (float v : {x, y, z}) real(v);
-        end_array();
-    }
-    const std::string& document() const { return out_; }
+std::string trimmed(std::string_view cp437) {
+    const size_t end = cp437.find_last_not_of(' ');
+    return std::string(cp437.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
 
-    static std::string trimmed(std::string_view t) {
-        const size_t end = t.find_last_not_of(' ');
-        return std::string(t.substr(0, end == std::string_view::npos ? 0 : end + 1));
-    }
+// A text of the model, in the code page, as a JSON string.
+void model_text(JsonWriter& w, std::string_view cp437) { w.text(utf8_from_cp437(cp437)); }
 
-private:
-    struct Level {
-        char close;
-        bool empty = true;
-        bool inline_values;  // arrays of scalars stay on one line
-    };
-    void separate() {
-        if (after_key_) {
-            after_key_ = false;
-            return;
-        }
-        if (levels_.empty()) return;
-        Level& l = levels_.back();
-        if (!l.empty) out_ += ',';
-        if (l.inline_values) {
-            if (!l.empty) out_ += ' ';
-        } else {
-            out_ += '\n';
-            out_.append(2 * levels_.size(), ' ');
-        }
-        l.empty = false;
-    }
-    void open(char c, bool inline_values) {
-        separate();
-        out_ += c;
-        levels_.push_back({c == '{' ? '}' : ']', true, inline_values});
-    }
-    void close(char c) {
-        const Level l = levels_.back();
-        levels_.pop_back();
-        if (!l.empty && !l.inline_values) {
-            out_ += '\n';
-            out_.append(2 * levels_.size(), ' ');
-        }
-        out_ += c;
-    }
-    void scalar(const std::string& s) {
-        separate();
-        out_ += s;
-    }
-
-    std::string out_;
-    std::vector<Level> levels_;
-    bool after_key_ = false;
-};
+// A text without the blanks that pad its field; null when nothing is left.
+void field(JsonWriter& w, std::string_view cp437) {
+    const std::string t = trimmed(cp437);
+    if (t.empty())
+        w.null();
+    else
+        model_text(w, t);
+}
 
 // An array on one line for as long as it lives.
 class InlineArray {
@@ -143,8 +58,6 @@ private:
 
 // ---- the model ----------------------------------------------------------------------------
 
-uint8_t* row_at(int n) { return n > 0 && n <= rows_allocated() ? db_ptr(n) : nullptr; }
-
 // The rows of a kind list, each once, however the links are damaged.
 std::vector<int> list_rows(int head) {
     std::vector<int> rows;
@@ -152,7 +65,7 @@ std::vector<int> list_rows(int head) {
     for (int n = get_i16(model().global, head); n > 0 && n <= rows_allocated() && !seen[n];) {
         seen[n] = true;
         rows.push_back(n);
-        const uint8_t* p = row_at(n);
+        const uint8_t* p = db_row(n);
         if (!p) break;
         n = ListedRow(const_cast<uint8_t*>(p)).next();
     }
@@ -160,26 +73,26 @@ std::vector<int> list_rows(int head) {
 }
 
 std::string property_name(int n) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     return p ? PropertyRow(p).name() : std::string();
 }
 
 void values(JsonWriter& w, std::string_view name, int count, const std::function<std::string(int)>& value) {
     w.key(name);
     InlineArray a(w);
-    for (int i = 0; i < count; ++i) w.field(value(i));
+    for (int i = 0; i < count; ++i) field(w, value(i));
 }
 
 // The texts of a table or detail sub-row; null when the row is missing.
 void sub_row(JsonWriter& w, int n, int count) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p) {
         w.null();
         return;
     }
     InlineArray a(w);
     const SubRow row(p);
-    for (int i = 0; i < count; ++i) w.field(row.value(i));
+    for (int i = 0; i < count; ++i) field(w, row.value(i));
 }
 
 void header(JsonWriter& w) {
@@ -189,10 +102,10 @@ void header(JsonWriter& w) {
     w.key("format_version");
     w.integer(kFormatVersion);
     w.key("name");
-    w.field(get_text(g, gcr::kBaseName, kBaseNameLength + 1));
+    field(w, get_text(g, gcr::kBaseName, kBaseNameLength + 1));
     w.key("titles");
     w.begin_array();
-    for (int offset : gcr::kTitles) w.text(JsonWriter::trimmed(get_text(g, offset, gcr::kTitleWidth)));
+    for (int offset : gcr::kTitles) model_text(w, trimmed(get_text(g, offset, gcr::kTitleWidth)));
     w.end_array();
     const int units = get_u16(g, gcr::kUnits);
     w.key("units");
@@ -215,7 +128,7 @@ void header(JsonWriter& w) {
     w.key("code");
     w.integer(code);
     w.key("name");
-    w.field(code >= 0 && code <= 8 ? kTnfPipingCodes[code] : "");
+    field(w, code >= 0 && code <= 8 ? kTnfPipingCodes[code] : "");
     w.end_object();
     w.key("vertical_axis");
     w.text(get_i16(g, gcr::kVerticalAxis) ? "Z" : "Y");
@@ -233,7 +146,7 @@ std::string_view row_kind_name(int kind) {
 }
 
 void line_entry(JsonWriter& w, int line) {
-    uint8_t* p = row_at(line_row(line));
+    uint8_t* p = db_row(line_row(line));
     w.begin_object();
     w.key("number");
     w.integer(line);
@@ -242,18 +155,18 @@ void line_entry(JsonWriter& w, int line) {
     if (!p || (p[0] != kPointLine && p[0] != kBendPointLine)) {
         if (p && p[0] == kCommentLine) {
             w.key("text");
-            w.text(JsonWriter::trimmed(CommentLineRow(p).comment()));
+            model_text(w, trimmed(CommentLineRow(p).comment()));
         }
         w.end_object();
         return;
     }
     const LineRow row(p);
     w.key("letter");
-    w.field(std::string(1, row.letter()));
+    field(w, std::string(1, row.letter()));
     w.key("commented_out");
     w.boolean(row.is_commented_out());
     w.key("point");
-    w.field(row.point_name());
+    field(w, row.point_name());
     w.key("coordinates");
     {
         InlineArray a(w);
@@ -272,7 +185,7 @@ void line_entry(JsonWriter& w, int line) {
     };
     for (const auto& property : properties) {
         w.key(property.name);
-        w.field(property_name(property.row));
+        field(w, property_name(property.row));
     }
     w.key("given_here");
     {
@@ -291,7 +204,7 @@ void line_entry(JsonWriter& w, int line) {
 
 void node(JsonWriter& w, std::string_view name, int n) {
     w.key(name);
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p || p[0] != kBendNodeRow) {
         w.null();
         return;
@@ -306,14 +219,14 @@ void bend_entry(JsonWriter& w, int line, const BendPointLineRow& bend) {
     w.key("line");
     w.integer(line);
     w.key("point");
-    w.field(bend.point_name());
+    field(w, bend.point_name());
     w.key("computed");
     w.boolean((bend.flags() & kLineBendComputed) != 0);
-    uint8_t* r = row_at(bend.radius_row());
+    uint8_t* r = db_row(bend.radius_row());
     const bool has_radius = r && r[0] == kBendRadiusRow;
     w.key("radius_text");
     if (has_radius)
-        w.field(BendRadius(r).radius_text());
+        field(w, BendRadius(r).radius_text());
     else
         w.null();
     w.key("radius");
@@ -350,7 +263,7 @@ void lines_runs_bends(JsonWriter& w) {
     w.key("bends");
     w.begin_array();
     for (int line = 1; line <= count; ++line) {
-        uint8_t* p = row_at(line_row(line));
+        uint8_t* p = db_row(line_row(line));
         if (p && p[0] == kBendPointLine && is_point_line(line)) bend_entry(w, line, BendPointLineRow(p));
     }
     w.end_array();
@@ -362,18 +275,18 @@ void pipe_sections(JsonWriter& w) {
     w.key("pipe_sections");
     w.begin_array();
     for (int n : list_rows(gcr::kPipeSectionHead)) {
-        const PipeSection p(row_at(n));
+        const PipeSection p(db_row(n));
         w.begin_object();
         w.key("name");
-        w.field(p.name());
+        field(w, p.name());
         w.key("nominal_size");
-        w.field(p.nominal_size());
+        field(w, p.nominal_size());
         w.key("schedule");
-        w.field(p.schedule());
+        field(w, p.schedule());
         w.key("outside_diameter");
-        w.field(p.outside_diameter());
+        field(w, p.outside_diameter());
         w.key("wall_thickness");
-        w.field(p.wall_thickness());
+        field(w, p.wall_thickness());
         values(w, "values", 4, [&](int i) { return p.value(i); });
         w.key("from_library");
         w.boolean((p.flags() & kPipeSectionFromLibrary) != 0);
@@ -386,12 +299,12 @@ void materials(JsonWriter& w) {
     w.key("materials");
     w.begin_array();
     for (int n : list_rows(gcr::kMaterialHead)) {
-        const Material m(row_at(n));
+        const Material m(db_row(n));
         w.begin_object();
         w.key("name");
-        w.field(m.name());
+        field(w, m.name());
         w.key("code");
-        w.field(m.code());
+        field(w, m.code());
         values(w, "values", 4, [&](int i) { return m.value(i); });
         w.key("properties");
         w.begin_array();
@@ -410,16 +323,16 @@ void load_sets(JsonWriter& w) {
     w.key("load_sets");
     w.begin_array();
     for (int n : list_rows(gcr::kLoadSetHead)) {
-        const LoadSet l(row_at(n));
+        const LoadSet l(db_row(n));
         w.begin_object();
         w.key("name");
-        w.field(l.name());
+        field(w, l.name());
         w.key("cases");
         w.begin_array();
         for (int i = 0; i < 3; ++i) {
             InlineArray a(w);
-            w.field(l.first(i));
-            w.field(l.second(i));
+            field(w, l.first(i));
+            field(w, l.second(i));
         }
         w.end_array();
         w.end_object();
@@ -497,16 +410,16 @@ void kind_fields(JsonWriter& w, uint8_t* p) {
     case kSifRow: values(w, "values", 3, [&](int i) { return Sif(p).value(i); }); break;
     case kWeightRow:
         w.key("weight");
-        w.field(Weight(p).weight());
+        field(w, Weight(p).weight());
         break;
     case kForcesRow: values(w, "values", 6, [&](int i) { return Forces(p).value(i); }); break;
     case kMassRow:
         w.key("mass");
-        w.field(Mass(p).mass());
+        field(w, Mass(p).mass());
         break;
     case kCutRow:
         w.key("cut");
-        w.field(Cut(p).cut());
+        field(w, Cut(p).cut());
         break;
     case kValveRow: {
         const Valve v(p);
@@ -518,13 +431,13 @@ void kind_fields(JsonWriter& w, uint8_t* p) {
         w.key("type");
         w.integer(f.type());
         w.key("type_name");
-        w.field(f.type() >= 0 && f.type() <= 5 ? kTnfFlangeTypes[f.type()] : "");
+        field(w, f.type() >= 0 && f.type() <= 5 ? kTnfFlangeTypes[f.type()] : "");
         values(w, "values", 4, [&](int i) { return i == 0 ? f.short_value() : f.value(i - 1); });
         break;
     }
     case kReducerRow:
         w.key("value");
-        w.field(Reducer(p).value());
+        field(w, Reducer(p).value());
         break;
     case kBellowRow: {
         const Bellow b(p);
@@ -547,7 +460,7 @@ void kind_fields(JsonWriter& w, uint8_t* p) {
 }
 
 void element_entry(JsonWriter& w, int n, int line, bool on_bend) {
-    uint8_t* p = row_at(n);
+    uint8_t* p = db_row(n);
     if (!p || element_kind(p[0]).empty()) return;
     const AttachedRow row(p);
     w.begin_object();
@@ -558,7 +471,7 @@ void element_entry(JsonWriter& w, int n, int line, bool on_bend) {
     w.key("line");
     w.integer(line);
     w.key("point");
-    w.field(LineRow(row_at(line_row(line))).point_name());
+    field(w, LineRow(db_row(line_row(line))).point_name());
     w.key("position");
     if (on_bend) {
         const int code = position_field(row.bend_position().c_str());
@@ -574,7 +487,7 @@ void elements(JsonWriter& w) {
     w.key("elements");
     w.begin_array();
     for (int line = 1; line <= line_count(); ++line) {
-        uint8_t* p = row_at(line_row(line));
+        uint8_t* p = db_row(line_row(line));
         if (!p || (p[0] != kPointLine && p[0] != kBendPointLine)) continue;
         const LineRow row(p);
         for (int slot = 0; slot < 3; ++slot)
@@ -585,28 +498,8 @@ void elements(JsonWriter& w) {
 
 }  // namespace
 
-std::string json_string(std::string_view cp437) {
-    std::string out = "\"";
-    for (const char ch : cp437) {
-        const auto code = static_cast<uint8_t>(ch);
-        if (code == '"' || code == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (code < 0x20 || code == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
-            out += escaped;
-        } else if (code >= 0x80) {
-            append_utf8(out, cp437_to_unicode(code));
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 std::string model_json() {
-    JsonWriter w;
+    JsonWriter w(JsonWriter::Layout::Indented);
     w.begin_object();
     header(w);
     lines_runs_bends(w);

@@ -7,12 +7,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace ravo {
-
-// A JSON string literal (quotes included) of a code page 437 text.
-std::string json_string(std::string_view cp437);
 
 // The document of the model in memory.
 std::string model_json();

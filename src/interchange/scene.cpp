@@ -56,13 +56,6 @@ double distance(const vec3& a, const vec3& b) {
     return vdir3(a, b, d);
 }
 
-// Row n when it exists and is of this kind.
-uint8_t* row_of(int n, int kind) {
-    if (n < 1 || n > rows_allocated()) return nullptr;
-    uint8_t* p = db_ptr(n);
-    return p && p[0] == kind ? p : nullptr;
-}
-
 std::string trimmed(std::string text) {
     const size_t end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
@@ -95,7 +88,7 @@ struct Skips {
 // own text, else the library's for its nominal size; 0 when neither gives
 // a positive number.
 double section_diameter(int row) {
-    uint8_t* p = row_of(row, kPipeSectionRow);
+    uint8_t* p = db_row(row, kPipeSectionRow);
     if (!p) return 0;
     const PipeSection section(p);
     uint16_t error = 0;
@@ -128,9 +121,9 @@ struct RunPoint {
 std::optional<SceneBend> bend_of(const LineRow& line) {
     if (line.kind() != kBendPointLine || !(line.flags() & kLineBendComputed)) return std::nullopt;
     const BendPointLineRow bend(line.bytes());
-    uint8_t* near_row = row_of(bend.near_node(), kBendNodeRow);
-    uint8_t* far_row = row_of(bend.far_node(), kBendNodeRow);
-    uint8_t* radius_row = row_of(bend.radius_row(), kBendRadiusRow);
+    uint8_t* near_row = db_row(bend.near_node(), kBendNodeRow);
+    uint8_t* far_row = db_row(bend.far_node(), kBendNodeRow);
+    uint8_t* radius_row = db_row(bend.radius_row(), kBendRadiusRow);
     if (!near_row || !far_row || !radius_row) return std::nullopt;
     const BendNode near_node(near_row), far_node(far_row);
     const BendRadius radius(radius_row);
@@ -271,8 +264,7 @@ private:
         const LineRow row(p);
         for (int slot = 0; slot < 3; ++slot) {
             const int n = row.attached(slot);
-            if (n < 1 || n > rows_allocated()) continue;
-            uint8_t* element = db_ptr(n);
+            uint8_t* element = db_row(n);
             const int item = element ? scene_item(element[0]) : -1;
             if (item < 0) continue;
             if (!is_point_line(line) || !runs_[line].valid) {

@@ -82,14 +82,13 @@ struct Import {
     // Also when the import is left early (Ctrl-C ends the program from
     // inside the reading loop).
     ~Import() {
-        if (buffer) traced_free(buffer, "tnfin", __LINE__);
         if (file) std::fclose(file);
     }
 
     std::string path;
     FileProblems problems;  // the boxes about the file's records
     FILE* file = nullptr;
-    char* buffer = nullptr;  // the line being read
+    TracedArray<char> buffer;  // the line being read
     int pass = 0;
     int line_number = 0;  // in the current pass
     int titles = 0;
@@ -805,12 +804,12 @@ void run_pass(Import& im, int pass) {
     std::rewind(im.file);
     const bool trace = debug_on(kPassSwitches[pass - 1]);
     bool cut = false;
-    while (tnf_read_line(im.file, std::span<char>(im.buffer, kLineBufferSize), &cut)) {
+    while (tnf_read_line(im.file, std::span<char>(im.buffer.get(), kLineBufferSize), &cut)) {
         dos_check_break();  // a long file can be left with Ctrl-C
         ++im.line_number;
-        const std::string_view line(im.buffer);
+        const std::string_view line(im.buffer.get());
         if (cut && pass == 1) im.problems.warning("%s %d", msg_text(kMsgLineCut), im.line_number);
-        if (trace) note_box("TNF%d %s", pass, im.buffer);
+        if (trace) note_box("TNF%d %s", pass, im.buffer.get());
         if (im.model_full) continue;
         const std::string keyword = tnf_keyword(line);
         if (pass == 1) pass1(im, keyword, line);
@@ -826,7 +825,7 @@ void import_stream(FILE* file, const std::string& path, std::string_view name) {
     free_drawing_tables();
     Import im(path);
     im.file = file;
-    im.buffer = static_cast<char*>(traced_malloc(kLineBufferSize, "tnfin", __LINE__));
+    im.buffer = traced_malloc<char>(kLineBufferSize);
     if (!im.buffer) {
         internal_error("tnfin", 80);
         scr_pop();

@@ -49,16 +49,14 @@ std::string line_keyword(const Output& out, const char* keyword, int line) {
     return numbered;
 }
 
-uint8_t* row_bytes(int n) { return n > 0 ? db_ptr(n) : nullptr; }
-
 // The texts of a sub-row (table or detail row), blank when it is missing.
 std::string sub_value(int n, int i) {
-    uint8_t* p = row_bytes(n);
+    uint8_t* p = db_row(n);
     return p ? SubRow(p).value(i) : std::string();
 }
 
 std::string property_name(int n) {
-    uint8_t* p = row_bytes(n);
+    uint8_t* p = db_row(n);
     return p ? PropertyRow(p).name() : std::string();
 }
 
@@ -116,7 +114,7 @@ void write_load(Output& out, LoadSet l) {
 // Writes a property row's record the first time a line gives it.
 template <typename View>
 void write_once(Output& out, int n, void (*write)(Output&, View)) {
-    uint8_t* p = row_bytes(n);
+    uint8_t* p = db_row(n);
     if (!p) return;
     View view(p);
     if (view.flags() & kWrittenMark) return;
@@ -205,7 +203,7 @@ void write_bellow(Output& out, Bellow b, const std::string& name) {
 }
 
 void write_element(Output& out, int n, bool on_bend, const std::string& name) {
-    uint8_t* p = row_bytes(n);
+    uint8_t* p = db_row(n);
     if (!p) return;
     const AttachedRow row(p);
     const Fields head = {name, position_text(row, on_bend)};
@@ -253,7 +251,7 @@ void write_element(Output& out, int n, bool on_bend, const std::string& name) {
 
 std::string radius_text(const LineRow& line) {
     if (line.kind() != kBendPointLine) return {};
-    uint8_t* p = row_bytes(BendPointLineRow(line.bytes()).radius_row());
+    uint8_t* p = db_row(BendPointLineRow(line.bytes()).radius_row());
     if (!p) return {};
     std::string text = BendRadius(p).radius_text();
     if (abbrev_match("long", text.c_str())) return "Long";
@@ -282,7 +280,7 @@ void write_properties(Output& out, const LineRow& line) {
 }
 
 void write_line(Output& out, int line) {
-    uint8_t* p = row_bytes(line_row(line));
+    uint8_t* p = db_row(line_row(line));
     if (!p) return;
     if (p[0] == kCommentLine) {
         put(out, "COMMENT", {CommentLineRow(p).comment()});

@@ -1,8 +1,7 @@
 #include "platform/cp437.h"
 
-#include <utility>
-
 #include <array>
+#include <utility>
 
 namespace ravo {
 namespace {
@@ -299,10 +298,19 @@ void append_utf8(std::string& out, char32_t c) {
 
 void append_cp437(std::string& out, uint8_t code) { append_utf8(out, kCp437[code]); }
 
-namespace {
+std::string utf8_from_cp437(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char ch : cp437) {
+        const auto code = static_cast<uint8_t>(ch);
+        if (code < 0x80)
+            out += ch;
+        else
+            append_utf8(out, kCp437[code]);
+    }
+    return out;
+}
 
-// The character of the UTF-8 sequence at `at` and its length; length 0 when
-// no valid sequence of two or more bytes starts there.
 std::pair<char32_t, size_t> utf8_at(std::string_view text, size_t at) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
     const uint8_t lead = byte(at);
@@ -330,8 +338,6 @@ std::pair<char32_t, size_t> utf8_at(std::string_view text, size_t at) {
     if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0, 0};
     return {c, length};
 }
-
-}  // namespace
 
 std::string cp437_from_text(std::string_view line) {
     constexpr size_t kTabWidth = 8;

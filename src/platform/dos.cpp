@@ -371,15 +371,19 @@ long long dos_steady_ms() {
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+bool dos_skip_wait(long long hundredths) {
+    ClockState& c = state().clock;
+    if (!c.is_virtual) return false;
+    dos_check_break();
+    c.advanced += hundredths;
+    return true;
+}
+
 void dos_pause(double seconds) {
     if (seconds <= 0) return;
     dos_before_wait();
     long long ticks = static_cast<long long>(seconds * 100.0 + 0.5);
-    if (state().clock.is_virtual) {
-        state().clock.advanced += ticks;
-        dos_check_break();
-        return;
-    }
+    if (dos_skip_wait(ticks)) return;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ticks * 10);
     while (std::chrono::steady_clock::now() < until) {
         dos_check_break();

@@ -142,6 +142,11 @@ long long dos_steady_ms();
 // Waits the given number of seconds (window effects, pauses).
 void dos_pause(double seconds);
 
+// A wait of `hundredths` at once on a virtual clock: a pending break is
+// seen first, then the clock moves on by that much; true. False on the real
+// clock, which the caller waits out.
+bool dos_skip_wait(long long hundredths);
+
 // Called before the program starts waiting (the display presents its page).
 void dos_set_before_wait(std::function<void()> hook);
 void dos_before_wait();

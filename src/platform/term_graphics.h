@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/terminal.h"
+#include "platform/term_output.h"
 
 namespace ravo {
 

@@ -209,8 +209,11 @@ std::string sign_off_line() {
 }
 
 // Ctrl-Break, Ctrl-C or the end of a headless run's input: leave at once,
-// without saving the model and without starting the sibling program.
+// without saving the model and without starting the sibling program. The
+// trace ends first: what the program still holds is given back by the exit
+// itself, which is no step of the program's.
 [[noreturn]] void emergency_exit(int status) {
+    close_trace_stream();
     leave_graphics();
     mouse_stop();
     wcloseall();

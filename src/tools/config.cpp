@@ -1,10 +1,12 @@
 #include "tools/config.h"
 #include "platform/context.h"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "values/bytes.h"
@@ -168,8 +170,12 @@ void copy_size(uint8_t* block, int from, int to) {
     std::memcpy(block + size_offset(to), block + size_offset(from), kSizeTextWidth);
 }
 
+// The sizes are edited in a copy of the settings, which becomes the model's
+// when the form is accepted.
 void size_screen() {
-    uint8_t* copy = static_cast<uint8_t*>(traced_malloc(kGraphicSettingsSize, "config", 355));
+    const TracedArray<uint8_t> settings_copy =
+        traced_malloc<uint8_t>(kGraphicSettingsSize, {"config", 355}, {"config", 353});
+    uint8_t* copy = settings_copy.get();
     if (!copy) {
         internal_error("config", 355);
         return;
@@ -177,17 +183,22 @@ void size_screen() {
     std::memcpy(copy, model().graphic, kGraphicSettingsSize);
 
     const int handle = form_open(kSizeTop, kSizeLeft, kSizeBottom, kSizeRight, msg_text(kMsgSizeTitle));
+    std::array<std::string, std::size(kSizeRows)> sizes;
     for (size_t i = 0; i < std::size(kSizeRows); ++i) {
         const int row = static_cast<int>(i) + 1;
-        const size_t at = size_offset(kSizeRows[i].item);
+        uint8_t* text = copy + size_offset(kSizeRows[i].item);
         // The field is as wide as the size text; a text without its NUL
         // (a damaged model) is cut to its three characters.
-        if (std::memchr(copy + at, '\0', kSizeTextWidth) == nullptr) copy[at + kSizeTextWidth - 1] = '\0';
+        if (std::memchr(text, '\0', kSizeTextWidth) == nullptr) text[kSizeTextWidth - 1] = '\0';
+        sizes[i] = reinterpret_cast<const char*>(text);
         atsay(row, kSizeLabelColumn, msg_text(static_cast<uint16_t>(kMsgFirstSizeLabel + i)));
-        getsay(row, kSizeFieldColumn, reinterpret_cast<char*>(copy + at), valid_integer,
+        getsay(row, kSizeFieldColumn, sizes[i], static_cast<int>(sizes[i].size()), valid_integer,
                msg_text(static_cast<uint16_t>(kMsgFirstSizeDesc + i)), kSizeRows[i].topic);
     }
     if (form_read(nullptr) != key::Escape) {
+        // The edited texts go back over theirs, each keeping its NUL.
+        for (size_t i = 0; i < std::size(kSizeRows); ++i)
+            std::memcpy(copy + size_offset(kSizeRows[i].item), sizes[i].data(), sizes[i].size());
         std::memcpy(model().graphic, copy, kGraphicSettingsSize);
         for (const SizeFollower& f : kSizeFollowers)
             for (int item = f.followers.first; item <= f.followers.last; ++item)
@@ -195,7 +206,6 @@ void size_screen() {
         count_change();
     }
     form_close(handle);
-    traced_free(copy, "config", 353);
 }
 
 // ---- Color ------------------------------------------------------------------------

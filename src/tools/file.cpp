@@ -45,9 +45,9 @@ bool ask_overwrite() {
     scr_clearrow(kMenuRow);
     atsay(kMenuRow, 0, question);
     for (;;) {
-        char answer[2] = "Y";
+        std::string answer = "Y";
         wgotoxy(kMenuRow, static_cast<int>(std::strlen(question)));
-        const int key = prompt_get(answer, "@");
+        const int key = prompt_get(answer, 1, "@");
         switch (key) {
             case key::Escape: return false;
             case key::Enter:
@@ -72,10 +72,9 @@ bool ask_overwrite() {
 }
 
 void save_model() {
-    NameBuffer name;
-    std::snprintf(name, sizeof name, "%s", model_name().c_str());
+    std::string name = model_name();
     scr_clearrow(kMenuRow);
-    prompt_field(kMenuRow, 0, msg_text(kMsgSaveName), name);
+    prompt_field(kMenuRow, 0, msg_text(kMsgSaveName), name, kModelNameLength);
     if (form_read(check_model_name) == key::Escape) return;
 
     const std::string base = trim_right(name);
@@ -92,12 +91,9 @@ void end_program() {
 }
 
 int retrieve_model() {
-    NameBuffer name;
-    std::memset(name, ' ', kModelNameLength);
-    name[kModelNameLength] = '\0';
-    if (get_fnam(name, filter_dbs) == key::Escape) return 0;
-    if (char* point = std::strchr(name, '.')) *point = '\0';
-    const std::string base = trim_right(name);
+    std::string name;
+    if (get_fnam(name, kModelNameLength, filter_dbs) == key::Escape) return 0;
+    const std::string base = trim_right(name.substr(0, name.find('.')));
     if (base.empty()) return 0;
     if (!model_name_fits(base)) {
         err_box("%s: %s", msg_text(kMsgNameTooLong), base.c_str());

@@ -90,13 +90,10 @@ FILE* open_report(const std::string& name) {
 // The name chosen with the picker among the report files, "" when the user
 // left it with Escape or typed no name.
 std::string pick_report() {
-    char name[kNameWidth + 1];
-    std::fill(name, name + kNameWidth, ' ');
-    name[kNameWidth] = '\0';
-    if (get_fnam(name, filter_report) == key::Escape) return "";
-    std::string chosen(name);
-    chosen.erase(chosen.find_last_not_of(' ') + 1);
-    return chosen;
+    std::string name;
+    if (get_fnam(name, kNameWidth, filter_report) == key::Escape) return "";
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
 }
 
 // ---- System ------------------------------------------------------------------------
@@ -250,9 +247,9 @@ constexpr int kAnswerColumn = 32;
 bool printer_waits() {
     while (!printer_ready()) {
         scr_puts(kNotReadyRow, 0, msg_text(kMsgNotReady));
-        char answer[2] = "Y";
+        std::string answer = "Y";
         wgotoxy(kNotReadyRow, kAnswerColumn);
-        const int code = prompt_get(answer, "@");
+        const int code = prompt_get(answer, 1, "@");
         const char reply = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
         if (code == key::Escape || reply == 'N') return false;
         if (reply == 'Y') {

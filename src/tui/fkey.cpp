@@ -3,10 +3,10 @@
 
 #include <array>
 #include <cstdarg>
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "platform/text_format.h"
 #include "platform/video.h"
 #include "tui/console.h"
 #include "tui/keys.h"
@@ -102,14 +102,13 @@ void wait_off() {
 }
 
 void status_line(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = vformat_text(format, args);
     va_end(args);
-    text[kScreenCols] = '\0';  // the line ends at the screen's edge
+    if (text.size() > size_t{kScreenCols}) text.resize(kScreenCols);  // the line ends at the screen's edge
     scr_clearrow(kStatusRow);
-    scr_puts(kStatusRow, 0, text, writing_attr());
+    scr_puts(kStatusRow, 0, text.c_str(), writing_attr());
 }
 
 // ---- function-key bar --------------------------------------------------------------
@@ -171,11 +170,9 @@ bool graphics_box(const Box& box) {
     if (!graphics_screen_active()) return false;
     std::string line;
     if (box.kind == BoxKind::Internal) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "INTERNAL ERROR: Code %s-%d, please notify us.   Hit ESC to continue",
-                      box.module.c_str(), box.number);
-        line = fit(text, 80);
+        line = fit(format_text("INTERNAL ERROR: Code %s-%d, please notify us.   Hit ESC to continue",
+                               box.module.c_str(), box.number),
+                   80);
     } else {
         line = fit("Error: " + box.text + ".", 61) + "Hit ESC to continue";
     }

@@ -1,6 +1,7 @@
 #include "tui/forms.h"
 #include "platform/context.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tui/console.h"
@@ -8,6 +9,7 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "core/message.h"
+#include "core/report.h"
 #include "tui/mouse.h"
 
 namespace ravo {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr uint16_t kMsgF10Done = 1290;  // key-bar text of F10 while a form is open
 constexpr int kDescriptionRow = 1;
+constexpr int kErrFieldNumber = 100;  // a field number outside the form
 
 // Attribute kinds of wsetattr.
 constexpr int kAttrHighlight = 1;
@@ -62,21 +65,23 @@ bool ends_editing(int key) {
 enum class KeyResult { Continue, End };
 
 struct FieldEdit {
-    char* value;
+    std::string& value;  // always `width` characters
     int width;
     int pos = 0;               // the cursor, 0-based
     bool last_filled = false;  // a character went into the last position
 };
 
-// Shifts the characters from pos on one place right (the last is lost).
+// Shifts the characters from pos on one place right (the last is lost); the
+// character at pos is about to be replaced.
 void open_gap(FieldEdit& e) {
-    std::memmove(e.value + e.pos + 1, e.value + e.pos, e.width - e.pos - 1);
+    e.value.insert(static_cast<size_t>(e.pos), 1, ' ');
+    e.value.pop_back();
 }
 
 // Removes the character at pos; the last position becomes blank.
 void close_gap(FieldEdit& e) {
-    std::memmove(e.value + e.pos, e.value + e.pos + 1, e.width - e.pos - 1);
-    e.value[e.width - 1] = ' ';
+    e.value.erase(static_cast<size_t>(e.pos), 1);
+    e.value.push_back(' ');
 }
 
 void move_cursor(FieldEdit& e, int step) {
@@ -143,7 +148,7 @@ KeyResult one_key(FieldEdit& e, int& key) {
         return KeyResult::End;
     if (is_printable(key)) {
         if (e.width > 0) {
-            std::memset(e.value, ' ', e.width);
+            e.value.assign(static_cast<size_t>(e.width), ' ');
             e.value[0] = static_cast<char>(key);
         }
         key = key::Typed;
@@ -176,40 +181,53 @@ int read_field(FormField& field) {
         set_windowing_suspended(false);
     }
     const char* previous = help_topic(field.topic);
-    int key = get_field(field.row, field.column, field.value, nullptr, field.edit_attr,
+    int key = get_field(field.row, field.column, *field.value, field.width, nullptr, field.edit_attr,
                         field.show_attr, field.validator);
     scr_clearrow(kDescriptionRow);
     help_topic(previous);
     return key;
 }
 
+// The value made exactly `width` characters wide.
+void fit_to_width(std::string& value, int width) { value.resize(static_cast<size_t>(std::max(width, 0)), ' '); }
+
 }  // namespace
+
+FormField* Form::field(int number) {
+    if (number < 1 || number > count) {
+        internal_error("forms", kErrFieldNumber);
+        return nullptr;
+    }
+    return &fields[static_cast<size_t>(number - 1)];
+}
 
 Form& shared_form() { return fs().form; }
 bool insert_mode() { return fs().insert; }
 bool form_mode() { return fs().form_mode; }
 
-int getsay(int row, int column, char* value, FieldValidator validator, const char* description,
-           const char* topic) {
+int getsay(int row, int column, std::string& value, int width, FieldValidator validator,
+           const char* description, const char* topic) {
     Form& form = fs().form;
     if (form.count >= kFormFieldMax) return -1;
-    FormField& field = form.fields[form.count++];
+    fit_to_width(value, width);
+    FormField& field = form.fields[static_cast<size_t>(form.count++)];
     field.row = static_cast<int16_t>(row);
     field.column = static_cast<int16_t>(column);
-    field.value = value;
+    field.value = &value;
+    field.width = static_cast<int>(value.size());
     field.description = description;
     field.topic = topic;
     field.validator = validator;
     field.edit_attr = window_attr(kAttrHighlight);
     field.show_attr = window_attr(kAttrField);
     form.window = wcurrent();
-    atsay_attr(row, column, value, field.show_attr);
+    atsay_attr(row, column, value.c_str(), field.show_attr);
     return 0;
 }
 
-void prompt_field(int row, int column, const char* prompt, char* value) {
+void prompt_field(int row, int column, const char* prompt, std::string& value, int width) {
     atsay(row, column, prompt);
-    getsay(row, column + static_cast<int>(std::strlen(prompt)), value, nullptr, nullptr, nullptr);
+    getsay(row, column + static_cast<int>(std::strlen(prompt)), value, width, nullptr, nullptr, nullptr);
 }
 
 int form_read(EndCheck check) {
@@ -218,7 +236,9 @@ int form_read(EndCheck check) {
     form.current = 1;
     if (form.count > 0 && form.window != 0 && form.window != wcurrent()) wselect(form.window);
     while (form.count > 0) {
-        key = read_field(form.field(form.current));
+        FormField* field = form.field(form.current);
+        if (!field) break;
+        key = read_field(*field);
         form.current = next_field(form.current, form.count, key);
         if (form.current <= form.count) continue;
         int back = (key != key::Escape && check) ? check(form) : 0;
@@ -229,13 +249,14 @@ int form_read(EndCheck check) {
     return key;
 }
 
-int get_field(int row, int column, char* value, const char* picture, uint8_t edit_attr,
-              uint8_t show_attr, FieldValidator validator) {
-    FieldEdit e{value, static_cast<int>(std::strlen(value))};
+int get_field(int row, int column, std::string& value, int width, const char* picture,
+              uint8_t edit_attr, uint8_t show_attr, FieldValidator validator) {
+    fit_to_width(value, width);
+    FieldEdit e{value, static_cast<int>(value.size())};
     bool one_key_answer = picture && picture[0] == '@';
     int key = 0;
     for (;;) {
-        atsay_attr(row, column, value, edit_attr);
+        atsay_attr(row, column, value.c_str(), edit_attr);
         wgotoxy(row, column + e.pos);
         key = getkey();
         KeyResult result = one_key_answer ? one_key(e, key) : text_key(e, key);
@@ -246,12 +267,12 @@ int get_field(int row, int column, char* value, const char* picture, uint8_t edi
         if (e.pos < 0) e.pos = 0;
         e.last_filled = false;
     }
-    atsay_attr(row, column, value, show_attr);
+    atsay_attr(row, column, value.c_str(), show_attr);
     return key;
 }
 
-int prompt_get(char* value, const char* picture) {
-    return get_field(cur_row(), cur_column(), value, picture, window_attr(kAttrHighlight),
+int prompt_get(std::string& value, int width, const char* picture) {
+    return get_field(cur_row(), cur_column(), value, width, picture, window_attr(kAttrHighlight),
                      window_attr(kAttrField), nullptr);
 }
 

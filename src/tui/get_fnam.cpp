@@ -32,18 +32,16 @@ constexpr size_t kOtherNameMax = 12;
 
 using NameArea = std::vector<std::array<char, kNameSize>>;
 
-// Copies `text` into the blank-padded buffer `name`, keeping its width.
-void copy_padded(char* name, const char* text) {
-    const size_t width = std::strlen(name);
-    const size_t n = std::min(std::strlen(text), width);
-    std::memcpy(name, text, n);
-    std::memset(name + n, ' ', width - n);
+// `text` cut or blank-padded to `width` characters.
+std::string padded(std::string text, int width) {
+    text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    return text;
 }
 
-// The prompt on the menu row and a field for the whole name buffer.
-int typed_entry(char* name) {
+// The prompt on the menu row and a field for the whole name.
+int typed_entry(std::string& name, int width) {
     for (int row = 0; row <= 2; ++row) scr_clearrow(row);
-    prompt_field(kMenuRow, 0, msg_text(kMsgTypeName), name);
+    prompt_field(kMenuRow, 0, msg_text(kMsgTypeName), name, width);
     return form_read(nullptr);
 }
 
@@ -103,21 +101,21 @@ MenuEntry other_name_item() {
 
 }  // namespace
 
-int get_fnam(char* name, const FileFilter& filter) {
+int get_fnam(std::string& name, int width, const FileFilter& filter) {
     std::vector<MenuEntry> items;
     NameArea names;
     try {
         items.reserve(kPickerMaxItems);
         names.resize(kPickerMaxItems);
     } catch (const std::bad_alloc&) {
-        return typed_entry(name);
+        return typed_entry(name, width);
     }
     MenuEntry header;
     header.desc_msg = kMsgTitle;
     items.push_back(header);
 
     if (int ended = list_files(filter, items, names); ended != 0) return ended;
-    if (items.size() == 1) return typed_entry(name);
+    if (items.size() == 1) return typed_entry(name, width);
 
     sort_items(items);
     items.push_back(other_name_item());
@@ -133,8 +131,8 @@ int get_fnam(char* name, const FileFilter& filter) {
 
     if (menu_bar(items.data()) == key::Escape) return key::Escape;
     const MenuEntry& chosen = menu_current(items.data());
-    if (chosen.hot == 'O') return typed_entry(name);
-    copy_padded(name, chosen.text);
+    if (chosen.hot == 'O') return typed_entry(name, width);
+    name = padded(chosen.text, width);
     return 0;
 }
 

@@ -3,17 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace ravo {
 
 // Called with each directory entry's name; non-zero lists it.
 using FileFilter = std::function<int(const char* name)>;
 
-// `name` is a NUL-terminated, blank-padded text whose length is the width of
-// the typed-entry field (20 for a model name). Returns 0 when a listed file was
-// chosen (its name copied into `name`, blank-padded to the same width), 27 for
-// Escape, or the key that ended the typed entry (Enter, F10 or Escape).
-int get_fnam(char* name, const FileFilter& filter);
+// `name` is edited in the typed-entry field of `width` characters (20 for a
+// model name) and comes back that wide, blank-padded. Returns 0 when a
+// listed file was chosen (its name, cut to the width, in `name`), 27 for
+// Escape (`name` left alone), or the key that ended the typed entry (Enter,
+// F10 or Escape).
+int get_fnam(std::string& name, int width, const FileFilter& filter);
 
 // Item limits of the picker: names listed, and the table with its header and
 // the typed-entry item.

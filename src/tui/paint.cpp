@@ -1,7 +1,6 @@
 #include "tui/paint.h"
 #include "platform/context.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "platform/video.h"
+#include "platform/text_format.h"
 #include "core/settings.h"
 #include "tui/console.h"
 #include "core/message.h"
@@ -76,9 +76,10 @@ void put_field(int row, Field field, std::string_view text) { put(row, kFieldCol
 // A NUL letter writes nothing.
 std::string_view one_char(const char& c) { return std::string_view(&c, c ? 1 : 0); }
 
-// The name of a pipe section, material or load set row.
+// The name of the pipe section, material or load set row a line names; blank
+// for a number that names no row.
 std::string property_name(int row) {
-    uint8_t* bytes = db_ptr(row);
+    uint8_t* bytes = db_row(row);
     return bytes ? PropertyRow(bytes).name() : std::string();
 }
 
@@ -90,10 +91,9 @@ void paint_comment(int screen_row, uint8_t* bytes) {
 }
 
 void paint_coordinates(int screen_row, const LineRow& line) {
-    char text[3 * 48];
-    std::snprintf(text, sizeof text, "%10.3f\xB3%10.3f\xB3%10.3f", static_cast<double>(line.coord(0)),
-                  static_cast<double>(line.coord(1)), static_cast<double>(line.coord(2)));
-    put_field(screen_row, kPipe, text);
+    put_field(screen_row, kPipe,
+              format_text("%10.3f\xB3%10.3f\xB3%10.3f", static_cast<double>(line.coord(0)),
+                          static_cast<double>(line.coord(1)), static_cast<double>(line.coord(2))));
 }
 
 void paint_properties(int screen_row, const LineRow& line) {
@@ -138,7 +138,7 @@ void paint_point(int screen_row, uint8_t* bytes) {
     put_field(screen_row, kName, line.point_name());
     for (int axis = 0; axis < 3; ++axis) put_field(screen_row, Field(kX + axis), line.offset_text(axis));
     if (line.kind() == kBendPointLine) {
-        if (uint8_t* radius = db_ptr(BendPointLineRow(bytes).radius_row()))
+        if (uint8_t* radius = db_row(BendPointLineRow(bytes).radius_row()))
             put_field(screen_row, kRadius, BendRadius(radius).radius_text());
     }
     if (coordinates_shown()) {

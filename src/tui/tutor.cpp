@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "platform/text_format.h"
 #include "core/settings.h"
 #include "core/program.h"
 #include "tui/console.h"
@@ -72,7 +73,7 @@ bool read_real(std::string_view text, double& value) {
     std::string copy(text);
     const char* start = copy.c_str();
     char* end = nullptr;
-    float v = std::strtof(start, &end);
+    float v = c_strtof(start, &end);
     if (end == start) return false;
     value = v;
     return true;

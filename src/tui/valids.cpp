@@ -36,16 +36,16 @@ int refuse_name(uint16_t message) {
 
 }  // namespace
 
-int valid_integer(const char* value) {
+int valid_integer(const std::string& value) {
     uint16_t error = 0;
-    chtoint(value, error);
+    chtoint(value.c_str(), error);
     if (error != 0) beep();
     return error;
 }
 
 int check_model_name(Form& form) {
     if (form.count < 1) return 0;
-    std::string name(form.field(1).value);
+    std::string name(*form.field(1)->value);
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.empty()) return refuse_name(kMsgNameEmpty);
     if (name.find_first_of(" .") != std::string::npos) return refuse_name(kMsgNameHasBlankOrPoint);

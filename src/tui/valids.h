@@ -2,13 +2,15 @@
 // Each one beeps when it refuses.
 #pragma once
 
+#include <string>
+
 #include "tui/forms.h"
 
 namespace ravo {
 
 // A signed 16-bit integer; on refusal the parser's error code (1 or 2),
 // which is also the position where editing resumes.
-int valid_integer(const char* value);
+int valid_integer(const std::string& value);
 
 // End check of a form whose single field is a plain model name: not blank,
 // no blank or point inside. Refusals show an error box and return 1.

@@ -15,7 +15,7 @@ source "$src/tests/support/headless_cases.sh"
 sample_dbs=$(dirname "$ravo")/examples/pump.dbs
 sample_tnf=$src/examples/pump.tnf
 clock='2026-05-06 07:08:09.10'
-# Debian's Python, where the packages of .ci/setup put jsonschema.
+# Debian's Python, where the packages of .ci/setup put jsonschema and Pillow.
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
 outputs="dbs tnf scr ekm hp png svg json dxf glb"
@@ -228,6 +228,32 @@ convert short short.dbs out.svg out.json
 expect_status 1
 expect_line_in err "ravo: short.dbs: $menu_text"
 [ -e "$work/short/out.svg" ] || [ -e "$work/short/out.json" ] && fail "outputs written from a damaged database"
+
+# Row numbers stored in rows that name no row (the sample's first bend with
+# its radius row and near node, its first line with a pipe section and a
+# material, those two) are passed over as missing rows: the model converts
+# without a box, as the same model does with none stored there.
+mkdir -p "$work/bad_refs" "$work/no_refs"
+"$py" - "$sample_dbs" "$work/bad_refs/in.dbs" "$work/no_refs/in.dbs" <<'EOF' || fail "no rows to damage in the sample"
+import struct, sys
+image = bytearray(open(sys.argv[1], "rb").read())
+def row(n): return 3840 + (n - 1) * 80
+lines = struct.unpack_from("<h", image, 1024)[0]
+rows = [n for n in struct.unpack_from("<%dh" % lines, image, 1024 + 56) if n > 0]
+bend = next(row(n) for n in rows if image[row(n)] == 2)
+piped = next(row(n) for n in rows if image[row(n)] in (1, 2) and image[row(n) + 64] & 3 == 3)
+for target, numbers in ((sys.argv[2], (30000, -3, 30000, 9999)), (sys.argv[3], (0, 0, 0, 0))):
+    for at, number in zip((bend + 72, bend + 68, piped + 52, piped + 56), numbers):
+        struct.pack_into("<h", image, at, number)
+    open(target, "wb").write(image)
+EOF
+for case in bad_refs no_refs; do
+    convert $case in.dbs out.tnf out.json
+    expect_status 0
+    expect_no_errors
+done
+same_bytes "$work/no_refs/out.tnf" "$work/bad_refs/out.tnf" "the neutral file differs where rows are missing"
+same_bytes "$work/no_refs/out.json" "$work/bad_refs/out.json" "the model document differs where rows are missing"
 
 # A Sketchmod file cut short: the import's message, as the menus give it.
 mkdir -p "$work/menu_short_ekm" "$work/short_ekm"

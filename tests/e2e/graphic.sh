@@ -11,8 +11,11 @@ sample=$(dirname "$ravo")/examples/pump.dbs
 # shellcheck source=../support/headless_cases.sh
 source "$src/tests/support/headless_cases.sh"
 
+# Debian's Python, where the packages of .ci/setup put Pillow.
+py=python3
+[ -x /usr/bin/python3 ] && py=/usr/bin/python3
 # pixels PNG X1 Y1 X2 Y2 RRGGBB...: how many pixels of those colours.
-pixels() { python3 "$src/tests/support/png_count.py" "$@"; }
+pixels() { "$py" "$src/tests/support/png_count.py" "$@"; }
 # The drawing area of the 640 x 480 page (inside its outline) and the two
 # message rows above it.
 area() { pixels "$work/$cur/ravo0001.png" 1 39 638 478 "$@"; }

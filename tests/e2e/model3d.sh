@@ -1,9 +1,10 @@
 #!/bin/bash
-# Headless runs of Export "DXF" and "glTF" on the sample model and on a
-# damaged copy of it: the DXF audited by ezdxf and its entity ends, texts
-# and inserts checked against the model file's points; the glTF validated
-# by the Khronos validator and its solids' bounds checked against the
-# model's extent and its largest outside diameter (6.625 in, the 6 in pipe).
+# Headless runs of Export "DXF" and "glTF" on the sample model, on a damaged
+# copy and on a copy with names beyond ASCII: the DXF audited by ezdxf and
+# its entity ends, texts and inserts checked against the model file's
+# points and its names; the glTF validated by the Khronos validator, its
+# node names checked and its solids' bounds checked against the model's
+# extent and its largest outside diameter (6.625 in, the 6 in pipe).
 # usage: model3d.sh RAVO_BINARY SOURCE_DIR
 set -u
 ravo=$(realpath "$1")
@@ -80,6 +81,18 @@ done
 grep "ravo: error" "$d/err" && fail "errors on the damaged model"
 $check dxf "$d/pump.dbs" "$d/pump.dxf" "PIPE,NAME" "" || fail "damaged pump.dxf"
 validate "$d/pump.glb"
+
+# Point names beyond ASCII: ezdxf reads them from the DXF's code page and
+# its \U+ codes, and the glTF file's JSON has them in UTF-8.
+setup names
+$check rename "$work/names/pump.dbs"
+run names "E D Esc E L Esc Q" pump
+expect_status 0
+expect_no_errors
+grep -q "ANSI_1252" "$work/names/pump.dxf" || fail "the DXF declares no code page"
+$check dxf "$work/names/pump.dbs" "$work/names/pump.dxf" "$layers" "$blocks" || fail "pump.dxf with names beyond ASCII"
+validate "$work/names/pump.glb"
+$check glb "$work/names/pump.dbs" "$work/names/pump.glb" "$largest_od" || fail "pump.glb with names beyond ASCII"
 
 # Nothing left to draw: still two files that open.
 setup ruined

@@ -80,6 +80,26 @@ wait_for() {
     fail "the pane never showed '$1':"
 }
 
+# wait_gone TEXT: until the pane no longer shows TEXT, at most 10 seconds.
+wait_gone() {
+    local i
+    for i in $(seq 1000); do
+        pane | grep -qF -- "$1" || return 0
+        sleep 0.01
+    done
+    fail "the pane still shows '$1':"
+}
+
+# wait_count N TEXT: until the pane shows TEXT on N lines, at most 10 seconds.
+wait_count() {
+    local i
+    for i in $(seq 1000); do
+        [ "$(pane | grep -cF -- "$2")" -ge "$1" ] && return 0
+        sleep 0.01
+    done
+    fail "the pane never showed '$2' $1 times:"
+}
+
 # repaints_the_same: a resize repaints the whole page, which must look as the
 # cells drawn change by change did.
 repaints_the_same() {
@@ -144,9 +164,9 @@ ended() {
 # pane_row_has ROW TEXT: within 5 seconds the pane's row ROW (from 0) shows TEXT.
 pane_row_has() {
     local i
-    for i in $(seq 50); do
+    for i in $(seq 500); do
         [[ $(pane_rows "$1" "$1") == *"$2"* ]] && return 0
-        sleep 0.1
+        sleep 0.01
     done
     fail "row $1 does not show '$2':"
 }
@@ -220,32 +240,37 @@ pane | grep -qF "Dimensions" || fail "the form's last field is missing"
 pane | grep -qF "╚═════" || fail "the form's bottom frame is missing"
 pane_row_has 23 "$(msg 1290)"
 keys Escape
-sleep 0.5
+wait_gone "Symbol and text sizes"
 keys Escape
 wait_for "$(msg 14130)"
 keys Q
 ended
 
 # Ctrl-Z in a shell with job control, an outside SIGCONT, then fg: raw again,
-# no echo, the cursor hidden in the menus.
+# no echo, the cursor hidden in the menus. Continued in the background, the
+# program stops again as it takes the terminal, and the shell (reporting at
+# once with set -b) says so.
 step=suspend
-start 25 "bash --norc --noprofile -i"
-sleep 0.5
-keys -l "PS1='sh\$ '; clear; '$ravo'"
+start 25 "PS1='sh\$ ' bash --norc --noprofile -i"
+wait_for 'sh$'
+keys -l "set -b; clear; '$ravo'"
 keys Enter
 wait_for "$(msg 12302)"
 pulldown 14100 14102 14104
 keys C-z
 wait_for "Stopped"
-keys -l "kill -CONT %1; sleep 0.5; fg"
+keys -l "kill -CONT %1"
+keys Enter
+wait_count 2 "Stopped"
+keys -l "fg"
 keys Enter
 pulldown 14100 14102 14104
 [ "$(pane_flag cursor_flag)" = 0 ] || fail "the cursor shows in the menus after fg"
+stty -a -F "$(pane_flag pane_tty)" | tr ' ;' '\n\n' | grep -qx -e icanon -e echo && fail "the terminal is in line mode after fg"
 keys -l "zz"
-sleep 0.5
-pane | grep -qF "zz" && fail "typed keys echo after fg"
 keys Escape
 wait_for "$(msg 14130)"
+pane | grep -qF "zz" && fail "typed keys echo after fg"
 keys Q
 wait_for "Flexaris Version 4.40 - end of session"
 keys -l "$modes"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Fails when a file under src/ includes a header of a higher floor, or one of
-# its own floor in another folder (interchange and tools stay apart).
+# its own floor in another folder (interchange and tools stay apart), whether
+# it names the header in quotes or, with a folder of src/, in angle brackets.
 # Usage: include_floors.sh SOURCE_DIR
 set -u
 src="${1:-.}/src"
@@ -30,9 +31,12 @@ while IFS= read -r file; do
         failures=$((failures + 1))
         continue
     fi
-    while IFS= read -r header; do
+    while IFS= read -r include; do
+        header="${include:1}"
         to="${header%%/*}"
         [ "$to" = "$header" ] && continue  # a header without a folder is not ours
+        # <sys/stat.h> is the system's; <core/settings.h> is ours.
+        [ "${include:0:1}" = "<" ] && [ ! -d "$src/$to" ] && continue
         same_folder "$from" "$to" && continue
         if [ -z "${floor[$to]+set}" ]; then
             echo "$file: includes $header, whose folder has no floor"
@@ -41,7 +45,8 @@ while IFS= read -r file; do
             echo "$file: includes $header (floor ${floor[$to]}) from floor ${floor[$from]}"
             failures=$((failures + 1))
         fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\("[^"]*\)".*/\1/p' \
+                    -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*\(<[^>]*\)>.*/\1/p' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 if [ "$failures" -ne 0 ]; then

@@ -4,6 +4,7 @@
   model3d_check.py dxf MODEL.dbs FILE.dxf LAYER,... BLOCK,...
   model3d_check.py glb MODEL.dbs FILE.glb LARGEST_OD_METRES
   model3d_check.py damage MODEL.dbs        (damages the model in place)
+  model3d_check.py rename MODEL.dbs        (two names beyond ASCII, in place)
   model3d_check.py ruin MODEL.dbs          (no point left with a coordinate)
 
 The model's points are read from the model file itself: the line table, the
@@ -21,6 +22,11 @@ failures = []
 def fail(text):
     failures.append(text)
     print("FAIL:", text)
+
+
+def point_name(row):
+    """The name of a point line's row, in the program's code page."""
+    return bytes(row[5:11]).split(b"\0")[0].decode("cp437").rstrip()
 
 
 class Model:
@@ -41,7 +47,7 @@ class Model:
             kind, letter = r[0], chr(r[4])
             if kind not in (1, 2) or letter in "cC":
                 continue
-            name = bytes(r[5:11]).split(b"\0")[0].decode("ascii", "replace").rstrip()
+            name = point_name(r)
             at = struct.unpack_from("<3f", r, 40)
             if not all(math.isfinite(c) for c in at):
                 continue
@@ -76,7 +82,7 @@ class Model:
     def row_named(self, name):
         for n in self.line_rows():
             r = self.row(n)
-            if r[0] in (1, 2) and bytes(r[5:11]).split(b"\0")[0].decode().rstrip() == name:
+            if r[0] in (1, 2) and point_name(r) == name:
                 return n
         raise KeyError(name)
 
@@ -259,6 +265,20 @@ def damage(model_path):
     open(model_path, "wb").write(d)
 
 
+def rename(model_path):
+    """Two points named with characters beyond ASCII, on every line that
+    names them: 40 as 4\u00fc (0x81, which the DXF's code page has) and 50
+    as 5\u2500 (0xC4, which it lacks)."""
+    m = Model(model_path)
+    renamed = {"40": b"4\x81", "50": b"5\xc4"}
+    for n in m.line_rows():
+        r = m.row(n)
+        if r[0] in (1, 2) and point_name(r) in renamed:
+            new = renamed[point_name(r)]
+            m.data[m.row_offset(n) + 5:m.row_offset(n) + 5 + len(new)] = new
+    open(model_path, "wb").write(m.data)
+
+
 def ruin(model_path):
     """Every coordinate of every point line no number: nothing to draw."""
     m = Model(model_path)
@@ -277,6 +297,8 @@ if __name__ == "__main__":
         check_glb(sys.argv[2], sys.argv[3], float(sys.argv[4]))
     elif what == "damage":
         damage(sys.argv[2])
+    elif what == "rename":
+        rename(sys.argv[2])
     elif what == "ruin":
         ruin(sys.argv[2])
     sys.exit(1 if failures else 0)

@@ -8,20 +8,13 @@ goes to standard output.
 """
 import sys
 
-from png_pixels import read
+from png_pixels import colour_counts
 
 
 def main():
     path, x1, y1, x2, y2, *colours = sys.argv[1:]
-    width, _, pixels = read(path)
-    wanted = {bytes.fromhex(c) for c in colours}
-    count = sum(
-        1
-        for y in range(int(y1), int(y2) + 1)
-        for x in range(int(x1), int(x2) + 1)
-        if bytes(pixels[y * width + x]) in wanted
-    )
-    print(count)
+    _, _, counts = colour_counts(path, (int(x1), int(y1), int(x2) + 1, int(y2) + 1))
+    print(sum(counts[tuple(bytes.fromhex(c))] for c in colours))
 
 
 main()

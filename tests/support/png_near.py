@@ -8,16 +8,16 @@ green and blue each lie within TOLERANCE of it.
 """
 import sys
 
-from png_pixels import read
+from png_pixels import colour_counts
 
 
 def main():
-    width, height, pixels = read(sys.argv[1])
+    width, height, counts = colour_counts(sys.argv[1])
     print(width, height)
     if len(sys.argv) > 3:
         want = bytes.fromhex(sys.argv[2])
         tolerance = int(sys.argv[3])
-        print(sum(1 for p in pixels if all(abs(p[i] - want[i]) <= tolerance for i in range(3))))
+        print(sum(n for colour, n in counts.items() if all(abs(colour[i] - want[i]) <= tolerance for i in range(3))))
 
 
 main()

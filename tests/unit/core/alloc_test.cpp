@@ -72,12 +72,16 @@ protected:
     fs::path path_;
 };
 
-TEST_F(AllocTrace, EachCallWritesOneLineNamingModuleAndLine) {
+TEST_F(AllocTrace, MakingAndReleasingWriteOneLineEachNamingModuleAndLine) {
     setdebug("alloc");
-    auto* block = static_cast<uint8_t*>(traced_malloc(10, "tnfin", 7));
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 0xAB, 10);
-    traced_free(block, "tnfin", 1234);
+    long block_address = 0;
+    {
+        TracedArray<uint8_t> block = traced_malloc<uint8_t>(10, {"tnfin", 7}, {"tnfin", 1234});
+        ASSERT_NE(block, nullptr);
+        std::memset(block.get(), 0xAB, 10);
+        block_address = address(block.get());
+        EXPECT_EQ(trace_lines().size(), 1u);  // the release waits for the owner
+    }
 
     std::vector<std::string> lines = trace_lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -85,8 +89,8 @@ TEST_F(AllocTrace, EachCallWritesOneLineNamingModuleAndLine) {
     EXPECT_EQ(addresses_masked(lines[0], 2, allocated),
               "file tnfin         line   7 malloc addr @ @ size    10    10");
     ASSERT_EQ(allocated.size(), 2u);
-    EXPECT_LT(allocated[0], address(block));  // the header lies in front of the block
-    EXPECT_EQ(allocated[1], address(block) + 10);
+    EXPECT_LT(allocated[0], block_address);  // the header lies in front of the block
+    EXPECT_EQ(allocated[1], block_address + 10);
 
     std::vector<long> released;
     EXPECT_EQ(addresses_masked(lines[1], 1, released), "file tnfin         line 1234   free addr @    10");
@@ -95,10 +99,10 @@ TEST_F(AllocTrace, EachCallWritesOneLineNamingModuleAndLine) {
 
 TEST_F(AllocTrace, ZeroFilledBlocksAreTracedAsCalloc) {
     setdebug("ALLOC");
-    auto* block = static_cast<uint8_t*>(traced_calloc(25, 8, "wh_save", 88));
+    TracedArray<uint64_t> block = traced_calloc<uint64_t>(25, {"wh_save", 88}, {"wh_save", 90});
     ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(block[i], 0) << i;
-    traced_free(block, "wh_save", 90);
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(block[i], 0u) << i;
+    block.reset();
 
     std::vector<std::string> lines = trace_lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -106,20 +110,65 @@ TEST_F(AllocTrace, ZeroFilledBlocksAreTracedAsCalloc) {
     EXPECT_EQ(addresses_masked(lines[1], 1), "file wh_save       line  90   free addr @   200");
 }
 
+// Without a site the lines name the line that made the block, in its source
+// file's stem, or under the module given.
+TEST_F(AllocTrace, TheMakingLineIsNamedByDefault) {
+    setdebug("alloc");
+    const int made_here = __LINE__ + 1;
+    TracedArray<char> plain = traced_malloc<char>(3);
+    const int named_here = __LINE__ + 1;
+    TracedArray<char> named = traced_calloc<char>(5, call_site("wh_check"));
+    named.reset();
+    plain.reset();
+
+    char line[4][80];
+    std::snprintf(line[0], sizeof line[0], "file alloc_test    line %3d malloc addr @ @ size     3     3", made_here);
+    std::snprintf(line[1], sizeof line[1], "file wh_check      line %3d calloc addr @ @ size     5     5", named_here);
+    std::snprintf(line[2], sizeof line[2], "file wh_check      line %3d   free addr @     5", named_here);
+    std::snprintf(line[3], sizeof line[3], "file alloc_test    line %3d   free addr @     3", made_here);
+    const std::vector<std::string> lines = trace_lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(addresses_masked(lines[i], i < 2 ? 2 : 1), line[i]) << i;
+}
+
+// A table of owned blocks gives its blocks back first, in order, then itself.
+TEST_F(AllocTrace, ATableOfBlocksReleasesThemInOrderBeforeItself) {
+    setdebug("alloc");
+    {
+        TracedArray<TracedArray<uint8_t>> table = traced_calloc<TracedArray<uint8_t>>(3, {"ekmin", 1});
+        ASSERT_NE(table, nullptr);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(table[i], nullptr) << i;
+        table[0] = traced_malloc<uint8_t>(10, {"ekmin", 2});
+        table[1] = traced_malloc<uint8_t>(20, {"ekmin", 3});  // table[2] stays empty
+    }
+    std::vector<std::string> lines = trace_lines();
+    ASSERT_EQ(lines.size(), 6u);
+    std::vector<long> made, released;
+    for (size_t i = 0; i < 3; ++i) addresses_masked(lines[i], 2, made);
+    for (size_t i = 3; i < 6; ++i) addresses_masked(lines[i], 1, released);
+    EXPECT_EQ(addresses_masked(lines[0], 2),
+              "file ekmin         line   1 calloc addr @ @ size    " + std::to_string(3 * sizeof(TracedArray<uint8_t>)) +
+                  "    " + std::to_string(3 * sizeof(TracedArray<uint8_t>)));
+    EXPECT_EQ(addresses_masked(lines[3], 1), "file ekmin         line   2   free addr @    10");
+    EXPECT_EQ(addresses_masked(lines[4], 1), "file ekmin         line   3   free addr @    20");
+    EXPECT_EQ(released, (std::vector<long>{made[2], made[4], made[0]}));
+}
+
 TEST_F(AllocTrace, AnImpossibleRequestFailsAndIsTraced) {
     setdebug("alloc");
-    EXPECT_EQ(traced_calloc(SIZE_MAX / 2, 4, "tnfin", 3), nullptr);  // count x size overflows
-    traced_free(nullptr, "tnfin", 5);  // nothing to release, nothing traced
-    EXPECT_EQ(trace_lines(),
-              (std::vector<std::string>{
-                  "file tnfin         line   3 calloc addr      0      0 size     0     0"}));
+    EXPECT_EQ(traced_calloc<uint32_t>(SIZE_MAX / 2, {"tnfin", 3}), nullptr);  // count x size overflows
+    EXPECT_EQ(traced_malloc<uint8_t>(SIZE_MAX, {"tnfin", 4}), nullptr);       // no room for the header
+    EXPECT_EQ(trace_lines(), (std::vector<std::string>{
+                                 "file tnfin         line   3 calloc addr      0      0 size     0     0",
+                                 "file tnfin         line   4 malloc addr      0      0 size " +
+                                     std::to_string(SIZE_MAX) + "     0"}));
 }
 
 TEST_F(AllocTrace, NothingIsWrittenWithoutTheSwitch) {
     setdebug("allocs");
-    void* block = traced_malloc(16, "graphic", 1);
+    TracedArray<uint8_t> block = traced_malloc<uint8_t>(16, {"graphic", 1});
     ASSERT_NE(block, nullptr);
-    traced_free(block, "graphic", 2);
+    block.reset();
     EXPECT_TRUE(trace_lines().empty());
 }
 
@@ -128,11 +177,12 @@ TEST(AllocNoTraceFile, TheSwitchAloneWritesNowhere) {
     setdebug("alloc");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    void* block = traced_malloc(4, "grafsub", 9);
-    traced_free(block, "grafsub", 10);
+    TracedArray<uint8_t> block = traced_malloc<uint8_t>(4, {"grafsub", 9});
+    const bool made = block != nullptr;
+    block.reset();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_NE(block, nullptr);
+    EXPECT_TRUE(made);
 }
 
 }  // namespace

@@ -43,6 +43,30 @@ TEST_F(Rows, FreedRowIsReusedClearedFirst) {
     EXPECT_EQ(db_next(), 9);
 }
 
+// A row number read from a file or a stored field is looked up without a
+// box: a bad one is nothing, as a row of another kind is to the kind asked.
+TEST_F(Rows, StoredRowNumbersAreLookedUpWithoutABox) {
+    for (int i = 0; i < 3; ++i) db_next();
+    db_ptr(2)[0] = kBendNodeRow;
+    struct Case {
+        int n;
+        bool found;
+    } cases[] = {{1, true}, {2, true}, {16, true}, {0, false}, {-1, false}, {17, false}, {-32768, false}, {32767, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(db_row(c.n), c.found ? db_ptr(c.n) : nullptr);
+    }
+    EXPECT_EQ(db_row(2, kBendNodeRow), db_ptr(2));
+    EXPECT_EQ(db_row(2, kBendRadiusRow), nullptr);
+    EXPECT_EQ(db_row(17, kBendNodeRow), nullptr);
+    EXPECT_TRUE(boxes.empty());
+
+    // A row count beyond the blocks held (a damaged count) finds nothing either.
+    put_i16(model().global, gcr::kRowsAllocated, 32);
+    EXPECT_EQ(db_row(20), nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Rows, BadRowNumbersAreReported) {
     db_next();
     EXPECT_EQ(db_ptr(0), nullptr);

@@ -96,6 +96,53 @@ TEST_F(SvgDrawing, EveryPipeVertexLiesOnAPixelTheScreenDrew) {
     leave_graphics();
 }
 
+// A point mark is the screen's marker square: its outline runs through the
+// pixels the screen's marker drew, not a pixel wider or taller. Only the
+// markers are drawn, so the pixels beside each outline stay dark.
+TEST_F(SvgDrawing, PointMarksOutlineThePixelsOfTheScreensMarkers) {
+    select_adapter(kDeviceVga, 16);
+    GraphicSettings g = graphic_settings();
+    for (int item : {kItemPipes, kItemNames, kItemAxis, kItemDimensions}) g.set_item_shown(item, 0);
+    const std::string svg = drawing();
+    const KitPage p = kit_page();
+    // The pixels of the outline grown by `k` (shrunk for k < 0) that are lit, of all.
+    struct Ring {
+        int lit = 0, all = 0;
+    };
+    auto ring = [&](int left, int top, int right, int bottom, int k) {
+        Ring r;
+        for (int row = top - k; row <= bottom + k; ++row)
+            for (int x = left - k; x <= right + k; ++x) {
+                if (row != top - k && row != bottom + k && x != left - k && x != right + k) continue;
+                ++r.all;
+                r.lit += page[static_cast<size_t>(row) * p.width + x] != 0;
+            }
+        return r;
+    };
+    const std::regex mark("<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9]+)\" height=\"([0-9]+)\" stroke=");
+    int marks = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), mark); it != std::sregex_iterator(); ++it) {
+        // The outline's edges stand at the centres of their pixels.
+        const int left = static_cast<int>(std::floor(std::stod((*it)[1])));
+        const int top = static_cast<int>(std::floor(std::stod((*it)[2])));
+        const int right = left + std::stoi((*it)[3]), bottom = top + std::stoi((*it)[4]);
+        SCOPED_TRACE(::testing::Message() << "mark " << left << "," << top << " to " << right << "," << bottom);
+        ASSERT_GE(left, 1);
+        ASSERT_GE(top, 1);
+        ASSERT_LT(right + 1, p.width);
+        ASSERT_LT(bottom + 1, p.height);
+        const Ring outline = ring(left, top, right, bottom, 0);
+        EXPECT_EQ(outline.lit, outline.all);
+        EXPECT_EQ(ring(left, top, right, bottom, 1).lit, 0);
+        if (right - left >= 2 && bottom - top >= 2) {
+            EXPECT_EQ(ring(left, top, right, bottom, -1).lit, 0);
+        }
+        ++marks;
+    }
+    EXPECT_EQ(marks, 4);
+    leave_graphics();
+}
+
 TEST_F(SvgDrawing, ThePageIsTheServedSize) {
     kit_serve_page_size(1000, 300);
     select_adapter(kDeviceVga, 16);

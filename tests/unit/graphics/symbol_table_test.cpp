@@ -1,10 +1,15 @@
-// The symbol stroke table: what each symbol looks like when replayed in a
-// plain frame, and which symbol each attached row gets.
+// The symbol stroke table: what each symbol's shape means when replayed in a
+// plain frame (closed outlines, extents, symmetries, where it stands), and
+// which symbol each attached row gets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/model.h"
@@ -31,7 +36,7 @@ TEST(SymbolTable, EverySymbolSitsAtItsIdAndHasStrokes) {
 }
 
 // The letter symbols draw a 4 x 4 square standing 2 units above the point
-// and keep their letter inside it.
+// and keep their letter inside it, clear of its sides.
 TEST(SymbolTable, LetterSymbolsStayInsideTheirBox) {
     for (Symbol id : {Symbol::Tee, Symbol::Forces, Symbol::Sif, Symbol::History,
                         Symbol::Frequency, Symbol::Spectrum, Symbol::Cut, Symbol::Weight,
@@ -46,42 +51,199 @@ TEST(SymbolTable, LetterSymbolsStayInsideTheirBox) {
         ASSERT_GE(rec.segments.size(), 6u);
         EXPECT_TRUE(rec.has_segment(2, 2, 2, 6)) << symbol_def(id).name;
         EXPECT_TRUE(rec.has_segment(-2, 6, -2, 2)) << symbol_def(id).name;
-        // Everything after the square lies inside it.
+        // Everything after the square lies inside it, touching none of its sides.
         for (size_t i = 6; i < rec.segments.size(); ++i) {
             const Segment& s = rec.segments[i];
-            for (double x : {s.x0, s.x1}) EXPECT_TRUE(x >= -2 - 1e-6 && x <= 2 + 1e-6);
-            for (double y : {s.y0, s.y1}) EXPECT_TRUE(y >= 2 - 1e-6 && y <= 6 + 1e-6);
+            for (double x : {s.x0, s.x1}) EXPECT_TRUE(x > -2 + 1e-6 && x < 2 - 1e-6) << symbol_def(id).name;
+            for (double y : {s.y0, s.y1}) EXPECT_TRUE(y > 2 + 1e-6 && y < 6 - 1e-6) << symbol_def(id).name;
         }
     }
 }
 
-struct ExtentCase {
-    Symbol id;
-    Box box;  // of the drawn strokes in the unit frame
+// A drawn end point, to a thousandth of a frame unit.
+using Vertex = std::pair<long, long>;
+using Edge = std::pair<Vertex, Vertex>;
+
+Vertex vertex(double x, double y) { return {std::lround(x * 1000), std::lround(y * 1000)}; }
+
+// The drawn segments, each once and either way round.
+std::set<Edge> edges(const StrokeRecorder& rec) {
+    std::set<Edge> out;
+    for (const Segment& s : rec.segments) {
+        const Vertex a = vertex(s.x0, s.y0), b = vertex(s.x1, s.y1);
+        out.insert(a < b ? Edge{a, b} : Edge{b, a});
+    }
+    return out;
+}
+
+// Whether some strokes run round and meet where they began: the segments,
+// joined at their end points, hold a loop.
+bool has_closed_outline(const StrokeRecorder& rec) {
+    std::map<Vertex, Vertex> parent;
+    auto root = [&](Vertex v) {
+        while (parent.count(v) && parent[v] != v) v = parent[v];
+        return v;
+    };
+    for (const Edge& e : edges(rec)) {
+        const Vertex a = root(e.first), b = root(e.second);
+        if (a == b) return true;
+        parent[a] = b;
+        parent.emplace(b, b);
+    }
+    return false;
+}
+
+bool on_segment(double x, double y, const Segment& s) {
+    const double cross = (s.x1 - s.x0) * (y - s.y0) - (s.y1 - s.y0) * (x - s.x0);
+    return std::fabs(cross) < 1e-6 && x >= std::min(s.x0, s.x1) - 1e-6 && x <= std::max(s.x0, s.x1) + 1e-6 &&
+           y >= std::min(s.y0, s.y1) - 1e-6 && y <= std::max(s.y0, s.y1) + 1e-6;
+}
+
+// The parts of a drawing that hang together: segments meet where an end of
+// one lies on the other.
+int parts(const StrokeRecorder& rec) {
+    const std::vector<Segment>& s = rec.segments;
+    std::vector<size_t> part(s.size());
+    for (size_t i = 0; i < s.size(); ++i) part[i] = i;
+    auto root = [&](size_t i) {
+        while (part[i] != i) i = part[i];
+        return i;
+    };
+    auto meet = [](const Segment& a, const Segment& b) {
+        return on_segment(a.x0, a.y0, b) || on_segment(a.x1, a.y1, b) || on_segment(b.x0, b.y0, a) ||
+               on_segment(b.x1, b.y1, a);
+    };
+    int count = static_cast<int>(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        for (size_t j = i + 1; j < s.size(); ++j)
+            if (meet(s[i], s[j]) && root(i) != root(j)) {
+                part[root(i)] = root(j);
+                --count;
+            }
+    return count;
+}
+
+// Whether the drawing looks the same mirrored by `mirror`.
+template <typename Flip>
+bool looks_the_same(const StrokeRecorder& rec, Flip mirror) {
+    const std::set<Edge> drawn = edges(rec);
+    std::set<Edge> mirrored;
+    for (const Edge& e : drawn) {
+        const Vertex a = mirror(e.first), b = mirror(e.second);
+        mirrored.insert(a < b ? Edge{a, b} : Edge{b, a});
+    }
+    return mirrored == drawn;
+}
+
+// Whether a drawn segment passes through the frame's origin.
+bool touches_origin(const StrokeRecorder& rec) {
+    return std::any_of(rec.segments.begin(), rec.segments.end(),
+                       [](const Segment& s) { return on_segment(0, 0, s); });
+}
+
+// The mirrors a shape looks the same in.
+enum Mirror : unsigned {
+    kAcrossPipe = 1,  // v to -v
+    kAcrossAxis = 2,  // u to -u
+    kEndToEnd = 4,    // u to 10 - u: an in-line symbol seen from its other end
+    kDiagonal = 8,    // u and v swapped
 };
 
-// The sizes of the symbols, one case each: a misplaced stroke changes its
-// symbol's extent.
-TEST(SymbolTable, ExtentsOfTheDrawnStrokes) {
-    const ExtentCase cases[] = {
-        {Symbol::Valve, {0, -4, 10, 4}},      {Symbol::Bellow, {0, -4, 10, 4}},
-        {Symbol::Reducer, {0, -5, 10, 5}},    {Symbol::Anchor, {0, -4, 3, 4}},
-        {Symbol::Flange, {-1, -3, 1, 3}},     {Symbol::Rigid, {-2, 0, 2, 8}},
-        {Symbol::Spring, {-1.5, 0, 1.5, 9}},  {Symbol::Constant, {-2, 0, 2, 8}},
-        {Symbol::Hanger, {-1.5, 0, 1.5, 9}},  {Symbol::Snubber, {-1.5, 0, 1.5, 10}},
-        {Symbol::Guide, {-2.5, -1.5, 2.5, 1.5}}, {Symbol::LineStop, {-2.5, 1, 2.5, 3}},
-        {Symbol::Rotation, {-1.5, 0, 1.5, 9}}, {Symbol::Inclined, {-1.5, 0, 1.5, 9}},
-        {Symbol::OneWay, {-2, -6, 2, 0}},     {Symbol::LimitStop, {-1.5, -5, 1.5, 5}},
-        {Symbol::AxisArrow, {-1.8, 0, 1.8, 9.6}}, {Symbol::Dimension0, {0, -6, 10, -1}},
-        {Symbol::Dimension120, {0, -8, 10, -1}}, {Symbol::BendMark, {0, 0, 10, 10}},
+// Each shape as it is meant: how many parts it has, whether an outline
+// closes, and which mirrors leave it as it is. The reducer's wide end marks
+// the larger pipe and the letters read the right way round, so those mirrors
+// are missing on purpose.
+TEST(SymbolTable, EachShapeIsWhatItDepicts) {
+    const struct {
+        Symbol id;
+        const char* shape;
+        int parts;
+        bool closed;
+        unsigned mirrors;
+    } cases[] = {
+        {Symbol::Valve, "end bars, crossed triangles between", 3, true, kAcrossPipe | kEndToEnd},
+        {Symbol::Bellow, "a body with folds", 1, true, kAcrossPipe | kEndToEnd},
+        {Symbol::Reducer, "a cone", 1, true, kAcrossPipe},
+        {Symbol::Anchor, "a hatched wall", 1, false, kAcrossPipe},
+        {Symbol::Flange, "two faces", 2, false, kAcrossPipe | kAcrossAxis},
+        {Symbol::Tee, "T in a box", 2, true, kAcrossAxis},
+        {Symbol::Forces, "F in a box", 2, true, 0},
+        {Symbol::Sif, "S in a box", 2, true, 0},
+        {Symbol::History, "H in a box", 2, true, kAcrossAxis},
+        {Symbol::Frequency, "Q in a box", 2, true, 0},
+        {Symbol::Spectrum, "P in a box", 2, true, 0},
+        {Symbol::Cut, "C in a box", 2, true, 0},
+        {Symbol::Weight, "W in a box", 2, true, kAcrossAxis},
+        {Symbol::Mass, "M in a box", 2, true, kAcrossAxis},
+        {Symbol::Rigid, "a stem under a hatched wall", 1, false, kAcrossAxis},
+        {Symbol::Spring, "a coil on a stem", 1, false, 0},
+        {Symbol::Constant, "a triangle on a stem", 1, true, kAcrossAxis},
+        {Symbol::Hanger, "a can holding a coil", 1, true, 0},
+        {Symbol::Snubber, "a cylinder on a stem", 1, true, kAcrossAxis},
+        {Symbol::Guide, "two rails", 2, false, kAcrossPipe | kAcrossAxis},
+        {Symbol::LineStop, "a double arrow along the pipe", 1, false, kAcrossAxis},
+        {Symbol::Rotation, "a crossed can", 1, true, kAcrossAxis},
+        {Symbol::Inclined, "a can on a stem", 1, true, kAcrossAxis},
+        {Symbol::OneWay, "an arrow", 1, false, kAcrossAxis},
+        {Symbol::LimitStop, "two arrows facing the pipe", 2, false, kAcrossPipe | kAcrossAxis},
+        {Symbol::AxisArrow, "an arrow with a closed head", 1, true, kAcrossAxis},
+        {Symbol::Dimension0, "a dimension line between extension lines", 1, false, kEndToEnd},
+        {Symbol::Dimension120, "a dimension line between extension lines", 1, false, kEndToEnd},
+        {Symbol::BendMark, "legs to both nodes and the corner", 2, false, kDiagonal},
     };
-    for (const ExtentCase& c : cases) {
-        Box b = unit_replay(c.id).drawn_box();
-        EXPECT_NEAR(b.xlo, c.box.xlo, 1e-5) << symbol_def(c.id).name;
-        EXPECT_NEAR(b.ylo, c.box.ylo, 1e-5) << symbol_def(c.id).name;
-        EXPECT_NEAR(b.xhi, c.box.xhi, 1e-5) << symbol_def(c.id).name;
-        EXPECT_NEAR(b.yhi, c.box.yhi, 1e-5) << symbol_def(c.id).name;
+    ASSERT_EQ(std::size(cases), static_cast<size_t>(kSymbolCount));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << symbol_def(c.id).name << ": " << c.shape);
+        const StrokeRecorder rec = unit_replay(c.id);
+        EXPECT_EQ(parts(rec), c.parts);
+        EXPECT_EQ(has_closed_outline(rec), c.closed);
+        EXPECT_EQ(looks_the_same(rec, [](Vertex v) { return Vertex{v.first, -v.second}; }),
+                  (c.mirrors & kAcrossPipe) != 0);
+        EXPECT_EQ(looks_the_same(rec, [](Vertex v) { return Vertex{-v.first, v.second}; }),
+                  (c.mirrors & kAcrossAxis) != 0);
+        EXPECT_EQ(looks_the_same(rec, [](Vertex v) { return Vertex{10000 - v.first, v.second}; }),
+                  (c.mirrors & kEndToEnd) != 0);
+        EXPECT_EQ(looks_the_same(rec, [](Vertex v) { return Vertex{v.second, v.first}; }),
+                  (c.mirrors & kDiagonal) != 0);
     }
+}
+
+// An in-line symbol spans its segment, from the host point (0) to the next
+// point (10), and stays within half the segment's length across the pipe;
+// every other symbol stays within the ten units of its frame around its
+// point.
+TEST(SymbolTable, SymbolsStayWithinTheirFrame) {
+    for (const SymbolDef& s : symbol_table()) {
+        SCOPED_TRACE(s.name);
+        const Box b = unit_replay(s.id).drawn_box();
+        if (s.id == Symbol::Valve || s.id == Symbol::Bellow || s.id == Symbol::Reducer) {
+            EXPECT_NEAR(b.xlo, 0, 1e-6);
+            EXPECT_NEAR(b.xhi, 10, 1e-6);
+            EXPECT_LE(std::max(-b.ylo, b.yhi), 5 + 1e-6);
+        } else {
+            EXPECT_LE(std::max({-b.xlo, b.xhi, -b.ylo, b.yhi}), 10 + 1e-6);
+        }
+        EXPECT_LT(b.xlo, b.xhi);  // every symbol has width and height
+        EXPECT_LT(b.ylo, b.yhi);
+    }
+}
+
+// A support that carries the pipe, or acts along a direction, starts at its
+// point and stands on one side of it; the one-way arrow ends at its point.
+// Guides, stops and the flange's faces leave the point itself free: the
+// pipe runs through them.
+TEST(SymbolTable, SupportsStandOnTheirPoint) {
+    for (Symbol id : {Symbol::Rigid, Symbol::Spring, Symbol::Constant, Symbol::Hanger, Symbol::Snubber,
+                      Symbol::Rotation, Symbol::Inclined}) {
+        const StrokeRecorder rec = unit_replay(id);
+        EXPECT_TRUE(touches_origin(rec)) << symbol_def(id).name;
+        EXPECT_NEAR(rec.drawn_box().ylo, 0, 1e-6) << symbol_def(id).name;
+    }
+    const StrokeRecorder one_way = unit_replay(Symbol::OneWay);
+    EXPECT_TRUE(touches_origin(one_way));
+    EXPECT_NEAR(one_way.drawn_box().yhi, 0, 1e-6);
+    for (Symbol id : {Symbol::Guide, Symbol::LineStop, Symbol::LimitStop, Symbol::Flange})
+        EXPECT_FALSE(touches_origin(unit_replay(id))) << symbol_def(id).name;
 }
 
 TEST(SymbolTable, ValveHasEndBarsAndCrossedTrianglesBetweenTenthAndNineTenths) {

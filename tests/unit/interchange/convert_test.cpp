@@ -3,13 +3,16 @@
 // damaged model.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "interchange/convert.h"
+#include "interchange/json_writer.h"
 #include "interchange/model_json.h"
 #include "interchange/tnfin.h"
+#include "platform/cp437.h"
 #include "tnf_fixture.h"
 #include "work_folder.h"
 
@@ -133,7 +136,7 @@ TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {
         {std::string("\x1B[2J\x7F", 5), "\"\\u001b[2J\\u007f\""},
         {"\x9C\xF8" "C", "\"\xC2\xA3\xC2\xB0" "C\""},  // pound sign, degree
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(c.cp437), c.json) << c.cp437;
+    for (const auto& c : cases) EXPECT_EQ(json_string(utf8_from_cp437(c.cp437)), c.json) << c.cp437;
 }
 
 class ModelDocument : public test::TnfTest {
@@ -159,6 +162,40 @@ TEST_F(ModelDocument, HoldsTheLinesTheirPointsAndTheirElements) {
                              "\"given_here\": [\"pipe_section\"]", "\"runs\": [\n    [1, 2, 3]\n  ]",
                              "\"kind\": \"weight\"", "\"weight\": \"120\""})
         EXPECT_NE(doc.find(part), std::string::npos) << part << "\n" << doc;
+}
+
+// The coordinates of the line numbered `line` as the document writes them.
+std::string coordinates_of(const std::string& doc, int line) {
+    const size_t entry = doc.find("\"number\": " + std::to_string(line) + ",");
+    const std::string key = "\"coordinates\": [";
+    const size_t at = doc.find(key, entry);
+    if (entry == std::string::npos || at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return doc.substr(from, doc.find(']', from) - from);
+}
+
+// Every real reads back as the 32-bit real the model holds, however many
+// digits that takes; one typed short stays short.
+TEST_F(ModelDocument, RealsReadBackAsTheModelHoldsThem) {
+    import(small());
+    const float cases[] = {1.0f / 3, 16777215.0f, 1234.5677f, -9.8765432e-5f, 3.4028235e38f,
+                           1.17549435e-38f, 0.1f, 2.5f, -7.0f};
+    for (const float v : cases) {
+        SCOPED_TRACE(v);
+        for (int axis = 0; axis < 3; ++axis) row(1).set_coord(axis, axis == 1 ? -v : v);
+        const std::string written = coordinates_of(model_json(), 1);
+        const char* at = written.c_str();
+        for (int axis = 0; axis < 3; ++axis) {
+            char* end = nullptr;
+            const float read = std::strtof(at, &end);
+            ASSERT_NE(end, at) << written;
+            EXPECT_EQ(read, axis == 1 ? -v : v) << written;
+            at = end + (axis < 2 ? 2 : 0);  // past ", "
+        }
+        EXPECT_EQ(*at, '\0') << written;
+    }
+    row(1).set_coord(0, 0.1f);
+    EXPECT_EQ(coordinates_of(model_json(), 1).substr(0, 4), "0.1,");
 }
 
 // A kind list whose last row leads back to its first: each section is

@@ -336,6 +336,33 @@ TEST_F(TnfExport, TwoExportsAreIdenticalAndOnlyTheWrittenMarksChange) {
     EXPECT_FALSE(db_ptr(find_named(gcr::kLoadSetHead, "L2 "))[2] & kWrittenMark);
 }
 
+// Row numbers stored in rows (a line's pipe section, a bend's radius row, a
+// material's table rows, a support's detail row) that name no row are
+// written as the missing rows they stand for: blank, without a box.
+TEST_F(TnfExport, StoredNumbersThatNameNoRowAreWrittenAsMissing) {
+    build();
+    LineRow l_10(db_ptr(line_row(2)));
+    BendPointLineRow l_20(db_ptr(line_row(3)));
+    Material m2(db_ptr(find_named(gcr::kMaterialHead, "M2 ")));
+    Support limit_stop(db_ptr(LineRow(db_ptr(line_row(6))).attached(0)));
+    auto refer = [&](int pipe, int radius, int table, int detail) {
+        l_10.set_pipe_section(pipe);
+        l_20.set_radius_row(radius);
+        m2.set_table_row(0, table);
+        limit_stop.set_detail_row(detail);
+    };
+    for (int bad : {999, -7}) {
+        SCOPED_TRACE(bad);
+        refer(bad, bad, bad, bad);
+        tnf_export();
+        const std::string damaged = exported();
+        EXPECT_TRUE(boxes.empty()) << boxes.texts()[0];
+        refer(0, 0, 0, 0);
+        tnf_export();
+        EXPECT_EQ(damaged, exported());
+    }
+}
+
 TEST_F(TnfExport, SequenceSwitchNumbersPointLinesButNotCommentLines) {
     build();
     setdebug("sequence");

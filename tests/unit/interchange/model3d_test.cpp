@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <set>
 
+#include "db/graphic_template.h"
+#include "graphics/view.h"
 #include "interchange/dxf.h"
 #include "interchange/gltf.h"
 #include "interchange/scene.h"
@@ -106,6 +109,34 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
                 0.1 * (10 - 0.75), 1e-4);
 }
 
+// A bend's nodes lie on its circle as closely as the model's reals can hold
+// them: a node off it by a ten-thousandth of the radius keeps the bend, one
+// off by a hundredth makes it a damaged bend, left out.
+TEST_F(Model3d, ABendsNodesMustLieOnItsCircle) {
+    const struct {
+        bool far_node;
+        double off;  // outward, in parts of the radius
+        bool kept;
+    } cases[] = {
+        {false, 0, true},     {false, 1e-4, true},  {true, -1e-4, true},
+        {false, 1e-2, false}, {true, 1e-2, false},  {true, -1e-2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.far_node ? "far" : "near") << " node off by " << c.off);
+        import(kBent);
+        const BendPointLineRow b(line_bytes(line_named("B")));
+        const BendRadius circle(db_ptr(b.radius_row()));
+        BendNode n(db_ptr(c.far_node ? b.far_node() : b.near_node()));
+        for (int axis = 0; axis < 3; ++axis) {
+            const double centre = circle.centre(axis);
+            n.set_coord(axis, static_cast<float>(centre + (n.coord(axis) - centre) * (1 + c.off)));
+        }
+        const Scene scene = build_scene();
+        EXPECT_EQ(scene.bends.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(scene.skipped.size(), c.kept ? 0u : 1u);
+    }
+}
+
 TEST_F(Model3d, ASectionWithoutItsDiameterTakesTheLibrarys) {
     import(kBent);
     PipeSection(db_ptr(row(line_named("A")).pipe_section())).set_outside_diameter("");
@@ -196,6 +227,41 @@ TEST_F(Model3d, AZUpModelStandsWithItsZAxisUpInTheGltfModel) {
     // B at x 0, y 2 m, z 1 m: 1 m up and 2 m towards the viewer's back.
     EXPECT_NE(read_text("z.glb").find("\"name\":\"B\",\"children\":[0],\"translation\":[0,1,-2]"),
               std::string::npos);
+}
+
+// A material is coloured as its drawing item on the screen, in the linear
+// colour factors of glTF: sRGB 0x55 is 0.0908 linear, 0xAA 0.4020.
+TEST_F(Model3d, MaterialColoursAreTheScreenColoursMadeLinear) {
+    const struct {
+        int colour;
+        double r, g, b;
+    } cases[] = {
+        {7, 0.40198, 0.40198, 0.40198},  // light grey, AA AA AA
+        {8, 0.09084, 0.09084, 0.09084},  // dark grey, 55 55 55
+        {6, 0.40198, 0.09084, 0},        // brown, AA 55 00
+        {9, 0.09084, 0.09084, 1},        // light blue, 55 55 FF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        import(kBent);
+        graphic_settings().set_item_colour(kItemPipes, c.colour);
+        ASSERT_TRUE(gltf_write("colour.glb"));
+        const std::string text = read_text("colour.glb");
+        const std::string pipe = "{\"name\":\"PIPE\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
+        const size_t at = text.find(pipe);
+        ASSERT_NE(at, std::string::npos);
+        const char* factors = text.c_str() + at + pipe.size();
+        double rgb[3];
+        for (double& channel : rgb) {
+            char* end = nullptr;
+            channel = std::strtod(factors, &end);
+            ASSERT_EQ(*end, ',');
+            factors = end + 1;
+        }
+        EXPECT_NEAR(rgb[0], c.r, 1e-4);
+        EXPECT_NEAR(rgb[1], c.g, 1e-4);
+        EXPECT_NEAR(rgb[2], c.b, 1e-4);
+    }
 }
 
 TEST_F(Model3d, TheBlocksOfTheLibraryAreEmbeddedAndInserted) {

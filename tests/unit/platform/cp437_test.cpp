@@ -38,6 +38,23 @@ TEST(Cp437, Utf8Bytes) {
     EXPECT_EQ(s, "a\xc3\xa9\xe2\x95\x94");
 }
 
+// Texts for the files of other programs: ASCII as it is, the code page's
+// other characters in UTF-8.
+TEST(Cp437, TextsAsUtf8) {
+    struct Case {
+        std::string cp437, utf8;
+    };
+    const Case cases[] = {
+        {"P-101", "P-101"},
+        {"A\x81", "A\xC3\xBC"},                         // u umlaut, two bytes
+        {"\xC4\xC4", "\xE2\x94\x80\xE2\x94\x80"},  // box drawing, three bytes each
+        {"\xFF\x80", "\xC2\xA0\xC3\x87"},            // no-break space, C cedilla
+        {std::string("a\tb\x7F\x00\x1B", 6), std::string("a\tb\x7F\x00\x1B", 6)},  // controls stay
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8_from_cp437(c.cp437), c.utf8) << c.cp437;
+}
+
 // Lines of a text file for the screen: UTF-8 as the code page has it,
 // code-page bytes as they are, tabs to 8 columns.
 TEST(Cp437, TextLinesFromUtf8OrCodePageBytes) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -185,24 +186,42 @@ TEST_F(KitTest, CoordinatesBeyondSixteenBitsAreClippedNotWrapped) {
     }
 }
 
-TEST_F(KitTest, DashedLineLeavesGapsAndSolidDoesNot) {
-    kit_line_style(kKitDashed);
-    kit_move_to(10, 10);
-    kit_line_to(109, 10);
-    std::vector<int> runs;  // lengths of alternating lit and unlit runs
-    int previous = -1;
-    for (int x = 10; x <= 109; ++x) {
-        int lit = kit_pixel(x, 10) != 0;
-        if (lit == previous)
-            ++runs.back();
-        else
-            runs.push_back(1);
-        previous = lit;
+// A dashed line draws 8 pixels and leaves 4, over and over, counted along
+// its longer axis from the pen whichever way it runs; the end point cuts the
+// last dash. A solid line has no gaps.
+TEST_F(KitTest, DashedLinesDrawEightPixelsAndLeaveFour) {
+    const struct {
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {10, 10, 109, 10},    // rightward
+        {109, 30, 10, 30},    // leftward
+        {30, 400, 30, 301},   // downward
+        {200, 100, 299, 160}, // steep in x
+        {400, 300, 360, 100}, // steep in y
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1);
+        kit_erase_rect(kit_rect(0, 0, 639, 479));
+        kit_line_style(kKitDashed);
+        kit_move_to(c.x0, c.y0);
+        kit_line_to(c.x1, c.y1);
+        // Which steps along the longer axis got a pixel (anywhere across it).
+        const bool x_major = std::abs(c.x1 - c.x0) >= std::abs(c.y1 - c.y0);
+        const int from = x_major ? c.x0 : c.y0, to = x_major ? c.x1 : c.y1;
+        const int step = to >= from ? 1 : -1;
+        std::string drawn;
+        for (int major = from; major != to + step; major += step) {
+            bool lit = false;
+            for (int across = 0; across < 640 && !lit; ++across)
+                lit = (x_major ? kit_pixel(major, across) : kit_pixel(across, major)) != 0;
+            drawn += lit ? '#' : '.';
+        }
+        std::string dashes;
+        while (dashes.size() < drawn.size()) dashes += "########....";
+        dashes.resize(drawn.size());
+        EXPECT_EQ(drawn, dashes);
     }
-    ASSERT_GE(runs.size(), 5u);
-    EXPECT_NE(kit_pixel(10, 10), 0);  // a dash starts at the pen
-    // every dash and every gap alike, the last dash cut by the end point
-    for (size_t i = 0; i + 3 < runs.size(); ++i) EXPECT_EQ(runs[i], runs[i + 2]) << i;
+    kit_erase_rect(kit_rect(0, 0, 639, 479));
     kit_line_style(kKitSolid);
     kit_move_to(10, 20);
     kit_line_to(109, 20);

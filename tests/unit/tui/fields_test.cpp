@@ -1,5 +1,5 @@
 // The field editor, forms and validators, driven by queued keys.
-#include <cstring>
+#include <string>
 
 #include "keyboard_fixture.h"
 #include "tui/valids.h"
@@ -43,11 +43,10 @@ TEST_F(FieldsTest, EditingKeysChangeTheValueInPlace) {
         start_again();
         kb.beeps = 0;
         if (c.form_mode) form_open(5, 5, 10, 40, "t");
-        char value[16];
-        std::strcpy(value, c.initial);
+        std::string value = c.initial;
         for (int k : c.keys) key_push(k);
-        int result = get_field(1, 2, value, nullptr, 0x70, 0x07, nullptr);
-        EXPECT_STREQ(value, c.value);
+        int result = get_field(1, 2, value, static_cast<int>(value.size()), nullptr, 0x70, 0x07, nullptr);
+        EXPECT_EQ(value, c.value);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(kb.beeps, c.beeps);
         if (c.form_mode) form_close(wcurrent());
@@ -56,19 +55,19 @@ TEST_F(FieldsTest, EditingKeysChangeTheValueInPlace) {
 
 TEST_F(FieldsTest, EnabledFunctionKeyEndsEditingAndTheValueIsShownAgain) {
     fkey_set(key::F7, "seven");
-    char value[] = "12345";
+    std::string value = "12345";
     push({'9', key::F7});
-    EXPECT_EQ(get_field(3, 10, value, nullptr, 0x70, 0x1E, nullptr), key::F7);
-    EXPECT_STREQ(value, "92345");
+    EXPECT_EQ(get_field(3, 10, value, 5, nullptr, 0x70, 0x1E, nullptr), key::F7);
+    EXPECT_EQ(value, "92345");
     EXPECT_EQ(text_at(3, 10, 5), "92345");
     for (int c = 10; c < 15; ++c) EXPECT_EQ(attr_at(3, c), 0x1E) << c;  // the show attribute
     EXPECT_EQ(kb.beeps, 0);
 }
 
 TEST_F(FieldsTest, TheFieldIsEditedInTheEditAttribute) {
-    char value[] = "ab";
+    std::string value = "ab";
     typed({'x', key::Enter});
-    get_field(0, 0, value, nullptr, 0x4F, 0x07, nullptr);
+    get_field(0, 0, value, 2, nullptr, 0x4F, 0x07, nullptr);
     ASSERT_EQ(kb.snaps.size(), 2u);
     EXPECT_EQ(kb.snaps[0].page[1], 0x4F);
     EXPECT_EQ(kb.snaps[1].text(0, 0, 2), "xb");
@@ -76,44 +75,44 @@ TEST_F(FieldsTest, TheFieldIsEditedInTheEditAttribute) {
 }
 
 TEST_F(FieldsTest, InsertModeLastsAcrossFields) {
-    char first[] = "ab";
-    char second[] = "cd";
+    std::string first = "ab";
+    std::string second = "cd";
     push({key::Ins, key::Enter, 'z', key::Enter});
-    get_field(0, 0, first, nullptr, 0x70, 0x07, nullptr);
-    get_field(1, 0, second, nullptr, 0x70, 0x07, nullptr);
-    EXPECT_STREQ(second, "zc");
+    get_field(0, 0, first, 2, nullptr, 0x70, 0x07, nullptr);
+    get_field(1, 0, second, 2, nullptr, 0x70, 0x07, nullptr);
+    EXPECT_EQ(second, "zc");
     EXPECT_TRUE(insert_mode());
 }
 
 // ---- validators --------------------------------------------------------------
 
 // Refuses the first value it sees, sending the cursor to position 3.
-int refuse_once_at_3(const char*) {
+int refuse_once_at_3(const std::string&) {
     static int calls = 0;
     return calls++ == 0 ? 3 : 0;
 }
 
 TEST_F(FieldsTest, ARefusingValidatorPutsTheCursorWhereItSays) {
-    char value[] = "abcde";
+    std::string value = "abcde";
     push({key::Enter, 'Z', key::Enter});
-    EXPECT_EQ(get_field(0, 0, value, nullptr, 0x70, 0x07, refuse_once_at_3), key::Enter);
-    EXPECT_STREQ(value, "abZde");
+    EXPECT_EQ(get_field(0, 0, value, 5, nullptr, 0x70, 0x07, refuse_once_at_3), key::Enter);
+    EXPECT_EQ(value, "abZde");
 }
 
 TEST_F(FieldsTest, IntegerValidatorBeepsAndResumesAtTheParserError) {
-    char value[] = "1 2";
+    std::string value = "1 2";
     push({key::Down, '5', key::Down});
     // chtoint's error 2 (something after the number) sends the cursor to the
     // second position, where the 5 goes; the fixed value passes.
-    EXPECT_EQ(get_field(0, 0, value, nullptr, 0x70, 0x07, valid_integer), key::Down);
-    EXPECT_STREQ(value, "152");
+    EXPECT_EQ(get_field(0, 0, value, 3, nullptr, 0x70, 0x07, valid_integer), key::Down);
+    EXPECT_EQ(value, "152");
     EXPECT_EQ(kb.beeps, 1);
 }
 
 TEST_F(FieldsTest, EscapeSkipsTheValidator) {
-    char value[] = "zz";
+    std::string value = "zz";
     push({key::Escape});
-    EXPECT_EQ(get_field(0, 0, value, nullptr, 0x70, 0x07, valid_integer), key::Escape);
+    EXPECT_EQ(get_field(0, 0, value, 2, nullptr, 0x70, 0x07, valid_integer), key::Escape);
     EXPECT_EQ(kb.beeps, 0);
 }
 
@@ -142,9 +141,8 @@ TEST_F(FieldsTest, ModelNameCheck) {
         SCOPED_TRACE(c.name);
         start_again();
         kb.beeps = 0;
-        char value[16];
-        std::strcpy(value, c.name);
-        getsay(0, 0, value, nullptr, nullptr, nullptr);
+        std::string value = c.name;
+        getsay(0, 0, value, static_cast<int>(value.size()), nullptr, nullptr, nullptr);
         EXPECT_EQ(check_model_name(shared_form()), c.result);
         if (c.message) {
             ASSERT_EQ(boxes->boxes.size(), 1u);
@@ -189,11 +187,11 @@ TEST_F(FieldsTest, OneKeyAnswers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         kb.beeps = 0;
-        char value[] = "Y  ";
+        std::string value = "Y  ";
         for (int k : c.keys) key_push(k);
         wgotoxy(0, 30);
-        EXPECT_EQ(prompt_get(value, "@"), c.result);
-        EXPECT_STREQ(value, c.value);
+        EXPECT_EQ(prompt_get(value, 3, "@"), c.result);
+        EXPECT_EQ(value, c.value);
         EXPECT_EQ(kb.beeps, c.beeps);
     }
 }
@@ -218,12 +216,12 @@ TEST_F(FieldsTest, FormMovesBetweenFieldsByKey) {
         SCOPED_TRACE(c.name);
         int handle = form_open(4, 4, 10, 40, "Form");
         fkey_set(key::F7, "seven");
-        char values[3][4] = {"...", "...", "..."};
-        for (int i = 0; i < 3; ++i) ASSERT_EQ(getsay(i + 1, 2, values[i], nullptr, nullptr, nullptr), 0);
+        std::string values[3] = {"...", "...", "..."};
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(getsay(i + 1, 2, values[i], 3, nullptr, nullptr, nullptr), 0);
         for (int k : c.moves) key_push(k);
         push({'x', key::F10});
         EXPECT_EQ(form_read(nullptr), key::F10);
-        for (int i = 0; i < 3; ++i) EXPECT_STREQ(values[i], i + 1 == c.field ? "x.." : "...") << i + 1;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(values[i], i + 1 == c.field ? "x.." : "...") << i + 1;
         EXPECT_EQ(shared_form().count, 0);
         form_close(handle);
     }
@@ -257,35 +255,35 @@ TEST_F(FieldsTest, HowAFormEnds) {
         SCOPED_TRACE(c.name);
         g_checks = 0;
         g_check_result = c.first_check;
-        char first[] = "--";
-        char second[] = "--";
-        getsay(0, 0, first, nullptr, nullptr, nullptr);
-        getsay(1, 0, second, nullptr, nullptr, nullptr);
+        std::string first = "--";
+        std::string second = "--";
+        getsay(0, 0, first, 2, nullptr, nullptr, nullptr);
+        getsay(1, 0, second, 2, nullptr, nullptr, nullptr);
         fkey_set(key::F10, "done");
         for (int k : c.keys) key_push(k);
         EXPECT_EQ(form_read(counting_check), c.result);
         EXPECT_EQ(g_checks, c.checks);
-        EXPECT_STREQ(second, c.second);
+        EXPECT_EQ(second, c.second);
     }
 }
 
 TEST_F(FieldsTest, RefusedModelNameReturnsToTheField) {
-    char name[] = "A.B     ";
-    prompt_field(2, 0, "Model name: ", name);
+    std::string name = "A.B     ";
+    prompt_field(2, 0, "Model name: ", name, 8);
     EXPECT_EQ(text_at(2, 0, 20), "Model name: A.B     ");
     push({key::Enter, 'X', 'Y', 'Z', key::Enter});
     EXPECT_EQ(form_read(check_model_name), key::Enter);
-    EXPECT_STREQ(name, "XYZ     ");
+    EXPECT_EQ(name, "XYZ     ");
     ASSERT_EQ(boxes->boxes.size(), 1u);
     EXPECT_EQ(boxes->boxes[0].text, msg_text(1260));
 }
 
 TEST_F(FieldsTest, DescriptionAndTopicWhileAFieldIsEdited) {
     help_topic("Before");
-    char a[] = "aa";
-    char b[] = "bb";
-    getsay(5, 0, a, nullptr, "The first field", "Size");
-    getsay(6, 0, b, nullptr, "The second field", "Name");
+    std::string a = "aa";
+    std::string b = "bb";
+    getsay(5, 0, a, 2, nullptr, "The first field", "Size");
+    getsay(6, 0, b, 2, nullptr, "The second field", "Name");
     typed({key::Enter, key::Escape});
     EXPECT_EQ(form_read(nullptr), key::Escape);
     ASSERT_EQ(kb.snaps.size(), 2u);
@@ -298,15 +296,52 @@ TEST_F(FieldsTest, DescriptionAndTopicWhileAFieldIsEdited) {
 }
 
 TEST_F(FieldsTest, TheFormHoldsAtMost84Fields) {
-    static char values[kFormFieldMax + 1][3];
+    static std::string values[kFormFieldMax + 1];
     for (int i = 0; i < kFormFieldMax; ++i) {
-        std::strcpy(values[i], "ab");
-        ASSERT_EQ(getsay(i % 20, (i / 20) * 4, values[i], nullptr, nullptr, nullptr), 0) << i;
+        values[i] = "ab";
+        ASSERT_EQ(getsay(i % 20, (i / 20) * 4, values[i], 2, nullptr, nullptr, nullptr), 0) << i;
     }
-    std::strcpy(values[kFormFieldMax], "ZZ");
-    EXPECT_EQ(getsay(22, 70, values[kFormFieldMax], nullptr, nullptr, nullptr), -1);
+    values[kFormFieldMax] = "ZZ";
+    EXPECT_EQ(getsay(22, 70, values[kFormFieldMax], 2, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(text_at(22, 70, 2), "  ");  // the refused field is not shown
     EXPECT_EQ(shared_form().count, kFormFieldMax);
+}
+
+TEST_F(FieldsTest, AValueIsMadeAsWideAsItsField) {
+    struct Case {
+        const char* value;
+        int width;
+        const char* shown;
+    } cases[] = {{"ab", 4, "ab  "}, {"abcdef", 3, "abc"}, {"", 2, "  "}, {"xy", 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        start_again();
+        scr_puts(4, 0, "..........");
+        std::string value = c.value;
+        ASSERT_EQ(getsay(4, 0, value, c.width, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(value, c.shown);
+        EXPECT_EQ(text_at(4, 0, 6), (c.shown + std::string("......")).substr(0, 6));
+        EXPECT_EQ(shared_form().field(1)->width, c.width);
+    }
+}
+
+TEST_F(FieldsTest, AFieldNumberOutsideTheFormIsAnInternalError) {
+    std::string first = "ab";
+    std::string second = "cd";
+    getsay(0, 0, first, 2, nullptr, nullptr, nullptr);
+    getsay(1, 0, second, 2, nullptr, nullptr, nullptr);
+    Form& form = shared_form();
+    EXPECT_EQ(form.field(1)->value, &first);
+    EXPECT_EQ(form.field(2)->value, &second);
+    EXPECT_TRUE(boxes->empty());
+    for (int number : {0, -1, 3, kFormFieldMax, kFormFieldMax + 1}) {
+        SCOPED_TRACE(number);
+        boxes->clear();
+        EXPECT_EQ(form.field(number), nullptr);
+        ASSERT_EQ(boxes->boxes.size(), 1u);
+        EXPECT_EQ(boxes->boxes[0].kind, BoxKind::Internal);
+        EXPECT_EQ(boxes->boxes[0].module, "forms");
+    }
 }
 
 TEST_F(FieldsTest, FormWindowSetsUpAndRestoresTheScreen) {

@@ -57,8 +57,8 @@ protected:
     // A one-field form whose field has the topic; keys as typed.
     void read_form_with_topic(const char* topic, std::initializer_list<int> keys) {
         help_hook(help_show);
-        char value[] = "abc";
-        getsay(3, 0, value, nullptr, nullptr, topic);
+        std::string value = "abc";
+        getsay(3, 0, value, 3, nullptr, nullptr, topic);
         typed(keys);
         form_read(nullptr);
     }

@@ -7,6 +7,7 @@
 
 #include "box_capture.h"
 #include "fake_display.h"
+#include "scratch.h"
 #include "platform/display.h"
 #include "fresh_context.h"
 #include "platform/dos.h"
@@ -207,7 +208,8 @@ TEST_F(KeyReader, SlowdownWaitsAroundReplayLines) {
 }
 
 TEST_F(KeyReader, ScreenDumpAtEachKeyWait) {
-    const std::string prefix = testing::TempDir() + "ravo_screen_test";
+    const test::ScratchDir scratch;
+    const std::string prefix = (scratch / "screen").string();
     setenv("RAVO_SCREEN", prefix.c_str(), 1);
     script("5\n");
     unsetenv("RAVO_SCREEN");

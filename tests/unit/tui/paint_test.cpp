@@ -220,6 +220,35 @@ TEST_F(PaintTest, DamagedRowsAreReportedAndTheRestOfTheRowDrawn) {
     EXPECT_EQ(boxes.boxes[1].number, 149);
 }
 
+// Row numbers stored in a line (its properties, a bend's radius row) that
+// name no row of theirs show as blank fields, as lines without them do.
+TEST_F(PaintTest, StoredNumbersThatNameNoRowShowBlank) {
+    const int bad_numbers[] = {999, -4, 0};
+    add_point(kPointLine, 'F', "A1");
+    add_point(kBendPointLine, ' ', "B1");
+    const uint8_t all = kLineHasPipeSection | kLineHasMaterial | kLineHasLoadSet;
+    for (int bad : bad_numbers) {
+        SCOPED_TRACE(bad);
+        LineRow a1 = line_view(1);
+        a1.set_flags(all);
+        a1.set_pipe_section(bad);
+        a1.set_material(bad);
+        a1.set_load_set(bad);
+        BendPointLineRow(db_ptr(line_row(2))).set_radius_row(bad);
+        paint_row(1);
+        paint_row(2);
+        const std::string damaged[] = {row_text(screen_row(1)), row_text(screen_row(2))};
+        EXPECT_TRUE(boxes.empty());
+
+        a1.set_flags(0);
+        BendPointLineRow(db_ptr(line_row(2))).set_radius_row(new_row(kBendRadiusRow));
+        paint_row(1);
+        paint_row(2);
+        EXPECT_EQ(damaged[0], row_text(screen_row(1)));
+        EXPECT_EQ(damaged[1], row_text(screen_row(2)));
+    }
+}
+
 // ---- the whole listing ----------------------------------------------------------
 
 TEST_F(PaintTest, RepaintDrawsHeaderRowsAndBorder) {
