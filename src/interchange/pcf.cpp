@@ -8,8 +8,6 @@ namespace ravo {
 
 namespace {
 
-constexpr uint16_t kMsgPcfUnit = 15606;
-
 struct ComponentKeyword {
     std::string_view keyword;
     PcfKind kind;

@@ -82,6 +82,7 @@ PcfRead pcf_read(std::string_view text);
 constexpr uint16_t kMsgPcfNotPcf = 15603;
 constexpr uint16_t kMsgPcfNotNumber = 15604;
 constexpr uint16_t kMsgPcfLacks = 15605;
+constexpr uint16_t kMsgPcfUnit = 15606;
 constexpr uint16_t kMsgPcfNoComponents = 15610;
 
 // A number as the writer writes it: fixed with `decimals` places, "-0"

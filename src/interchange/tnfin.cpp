@@ -818,8 +818,9 @@ void run_pass(Import& im, int pass) {
     }
 }
 
-// The import from an open stream, which it closes; faults name `path`.
-void import_stream(FILE* file, const std::string& path, std::string_view name) {
+// The import from an open stream, which it closes; faults name `path`, and
+// the status line shows message `reading` with it.
+void import_stream(FILE* file, const std::string& path, std::string_view name, uint16_t reading) {
     scr_push();
     wait_on();
     free_drawing_tables();
@@ -832,7 +833,7 @@ void import_stream(FILE* file, const std::string& path, std::string_view name) {
         return;
     }
     db_new(name);
-    status_line("%s %s", msg_text(kMsgReading), path.c_str());
+    status_line("%s %s", msg_text(reading), path.c_str());
     run_pass(im, 1);
     run_pass(im, 2);
     wait_seconds(2);
@@ -864,16 +865,17 @@ void tnf_import_file(const std::string& path, std::string_view name) {
         scr_pop();
         return;
     }
-    import_stream(file, path, name);
+    import_stream(file, path, name, kMsgReading);
 }
 
-void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name) {
+void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name,
+                     uint16_t reading) {
     FILE* file = dos_open_text(text);
     if (!file) {
         internal_error("tnfin", 81);
         return;
     }
-    import_stream(file, shown_path, name);
+    import_stream(file, shown_path, name, reading);
 }
 
 }  // namespace ravo
