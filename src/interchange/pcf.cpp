@@ -74,7 +74,8 @@ public:
             if (line.find('\0') != std::string_view::npos)
                 return fail(number, kMsgPcfNotPcf, {});
             take_line(number, line);
-            if (end == text.size()) break;
+            // The line end of the last line opens no line of its own.
+            if (end + 1 >= text.size()) break;
             at = end + 1;
         }
         if (!result_.fault) close_record();
