@@ -85,8 +85,33 @@ constexpr const char* kUsageLines =
 // the error itself stays in sight.
 void print_usage_hint() { std::fprintf(stderr, "%s'ravo --help' tells more.\n", kUsageLines); }
 
+// The text of an option, `indent` blanks before each line after the first,
+// its lines broken between words before column 80.
+std::string wrapped(const std::string& text, size_t indent) {
+    constexpr size_t kWidth = 79;
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line + "\n";
+}
+
 void print_usage(FILE* out) {
     std::fputs(kUsageLines, out);
+    // The formats as the table of formats has them.
+    const std::string convert = "without a screen, reads INPUT (" + extension_list(true) +
+                                ") and writes each OUTPUT by its extension: " + extension_list(false) +
+                                "; messages go to standard error; status 0 all written, 1 the input or an "
+                                "output failed, 2 usage";
     std::fprintf(out,
                  "  model     the model database to load, without its .dbs extension\n"
                  "            (at most 8 characters, after any folders)\n"
@@ -95,10 +120,7 @@ void print_usage(FILE* out) {
                  "            holds a further \"/\": then it is the path of a model)\n"
                  "  -h, --help     this text\n"
                  "  --version      the product and its version\n"
-                 "  --convert      without a screen, reads INPUT (.dbs, .tnf or .ekm) and writes\n"
-                 "                 each OUTPUT by its extension: .dbs, .tnf, .scr, .ekm, .hp, .png,\n"
-                 "                 .svg, .json, .dxf, .glb; messages go to standard error; status\n"
-                 "                 0 all written, 1 the input or an output failed, 2 usage\n"
+                 "  --convert      %s"
                  "  --view         the picture, drawing, plot, .scr and .ekm in that preset view\n"
                  "  --size         the page of the .png and .svg (default 640x480)\n"
                  "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
@@ -111,7 +133,8 @@ void print_usage(FILE* out) {
                  "  RAVO_SCREEN=PREFIX   headless: write the screen to PREFIX.txt at each key wait\n"
                  "  RAVO_TIME=\"YYYY-MM-DD HH:MM:SS.hh\"  fix the clock\n"
                  "  RAVO_LPT1, RAVO_LPT2, RAVO_LPT3   a printer: a file, or \"|command\" (else lp)\n"
-                 "  COMSPEC, SHELL       the command interpreter of the System entry\n");
+                 "  COMSPEC, SHELL       the command interpreter of the System entry\n",
+                 wrapped(convert, 17).c_str());
 }
 
 void print_problems(const std::vector<Problem>& problems) {
