@@ -53,6 +53,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
 }
 
 std::optional<double> number_of(std::string_view word) {
+    // Some writers sign their positive numbers.
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
     double v = 0;
     const char* end = word.data() + word.size();
     const auto [at, ec] = std::from_chars(word.data(), end, v);

@@ -335,7 +335,7 @@ private:
         const dvec3 in = unit(sub(p.centre->at, p.ends[0].at)), out = unit(sub(p.ends[1].at, p.centre->at));
         const double turned = std::acos(std::clamp(dot(in, out), -1.0, 1.0));
         const double t1 = len(sub(p.centre->at, p.ends[0].at)), t2 = len(sub(p.ends[1].at, p.centre->at));
-        if (turned < 1.0e-6 || turned > std::numbers::pi - 1.0e-6 || std::fabs(t1 - t2) > tolerance_)
+        if (t1 < tolerance_ || turned < 1.0e-6 || turned > std::numbers::pi - 1.0e-6 || std::fabs(t1 - t2) > tolerance_)
             bend.corner = true;
         else
             bend.radius = (t1 + t2) / 2 / std::tan(turned / 2);

@@ -56,7 +56,7 @@ std::vector<NeutralCase> neutral_cases() {
                                              "PIPE", ">END-POINT 106 6 0 4", ">END-POINT 106 50 0 4"});
     return {
         {"StraightLineInMillimetres",
-         pcf(kMm, {"PIPE", ">END-POINT 0 0 0 150 words after", ">END-POINT 1000 0 0 150", ">ITEM-CODE X1"}),
+         pcf(kMm, {"PIPE", ">END-POINT 0 0 0 150 words after", ">END-POINT +1000 0 0 150", ">ITEM-CODE X1"}),
          {"UNIT SI", "PIPE P1 6 STD", "FROM 10 0 0 0 P1", "TO 20 1000 0 0"}},
         {"ElbowInXY", xy_elbow,
          {"UNIT English", "PIPE P1 4 STD", "FROM 10 0 0 0 P1", "TO 20 8.8333 0 0 6", "TO 30 0 4.1667 0"}},
