@@ -194,8 +194,6 @@ private:
             c.skey = rest(words);
         } else if (a == "NAME") {
             c.name = rest(words);
-        } else if (a == "ITEM-CODE") {
-            c.item_code = rest(words);
         } else if (a == "WEIGHT") {
             const auto w = words.size() > 1 ? number_of(words[1]) : std::nullopt;
             if (!w) fault(number, kMsgPcfNotNumber, std::string(a) + " " + rest(words));

@@ -47,7 +47,7 @@ struct PcfComponent {
     std::optional<PcfPoint> centre;  // CENTRE-POINT
     std::vector<PcfPoint> branches;  // BRANCH1-POINT, BRANCH2-POINT
     std::optional<PcfPoint> co_ords; // CO-ORDS
-    std::string skey, name, item_code;
+    std::string skey, name;
     std::optional<double> weight;    // WEIGHT, in the file's weight unit
 };
 

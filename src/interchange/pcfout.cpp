@@ -84,11 +84,6 @@ struct PieceEnd {
 
 std::string number(double v) { return pcf_number(v, kDecimals); }
 
-std::string trimmed(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 class Writer {
 public:
     std::string write(std::string& skipped) {
@@ -143,7 +138,7 @@ private:
             }
         }
         uint8_t* section = db_row(row.pipe_section(), kPipeSectionRow);
-        if (section) p.size = trimmed(PipeSection(section).nominal_size());
+        if (section) p.size = tnf_trim(PipeSection(section).nominal_size());
         p.diameter = file_length(section_diameter(row.pipe_section()));
         if (p.diameter <= 0) p.diameter = english_ ? kFallbackDiameterInches : kFallbackDiameterInches * 25.4;
         p.root = line;
@@ -353,7 +348,7 @@ private:
         attribute("SKEY", "VVFL");
         // The valve's second value is its weight.
         uint8_t* row = db_row(p.body_row, kValveRow);
-        const std::string weight = row ? trimmed(Valve(row).value(0)) : std::string();
+        const std::string weight = row ? tnf_trim(Valve(row).value(0)) : std::string();
         char* end = nullptr;
         const double w = std::strtod(weight.c_str(), &end);
         if (!weight.empty() && *end == '\0' && std::isfinite(w)) attribute("WEIGHT", number(w));
