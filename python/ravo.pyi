@@ -29,7 +29,6 @@ class Model:
     def write(
         self,
         path: _Path,
-        *,
         view: Optional[str] = None,
         size: Optional[Tuple[int, int]] = None,
         names: bool = False,
@@ -41,7 +40,6 @@ def read(path: _Path) -> Model: ...
 def convert(
     input: _Path,
     outputs: Sequence[_Path],
-    *,
     view: Optional[str] = None,
     size: Optional[Tuple[int, int]] = None,
     names: bool = False,

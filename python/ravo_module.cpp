@@ -105,11 +105,9 @@ constexpr const char* kModuleDoc = R"(Piping models read and written as the ravo
     model.write("pump.glb")
     model.write("pump.svg", view="iso", size=(1280, 960), names=True)
 
-ravo reads model databases (.dbs), neutral files (.tnf) and Sketchmod files
-(.ekm), and writes those and AutoCAD scripts (.scr), HP-GL plots (.hp),
-pictures (.png), drawings (.svg), JSON (.json), 3D DXF (.dxf) and glTF (.glb);
-ravo.formats() lists them. The files are byte for byte those of
-`ravo --convert`. Everything that goes wrong raises ravo.Error.)";
+ravo.formats() lists the files ravo reads and writes, each known by its
+extension. The files are byte for byte those of `ravo --convert`.
+Everything that goes wrong raises ravo.Error.)";
 
 }  // namespace
 
@@ -125,7 +123,7 @@ PYBIND11_MODULE(ravo, m) {
         try {
             if (thrown) std::rethrow_exception(thrown);
         } catch (const Failure& failure) {
-            py::object error = error_type(failure.message);
+            py::object error = static_cast<py::handle&>(error_type)(failure.message);
             error.attr("problems") = failure.problems;
             PyErr_SetObject(error_type.ptr(), error.ptr());
         }
@@ -143,7 +141,7 @@ PYBIND11_MODULE(ravo, m) {
                 const ravo::Options options = options_of(view, size, names, dimensions);
                 return unlocked([&] { return texts_of(ravo::write(model, path, options)); });
             },
-            py::arg("path"), py::kw_only(), py::arg("view") = py::none(), py::arg("size") = py::none(),
+            py::arg("path"), py::arg("view") = py::none(), py::arg("size") = py::none(),
             py::arg("names") = false, py::arg("dimensions") = false,
             "Writes the model to path, the format by its extension, and returns the warnings.\n\n"
             "view: None (the model's own), 'iso', 'x', 'y' or 'z' for the drawn outputs;\n"
@@ -157,7 +155,7 @@ PYBIND11_MODULE(ravo, m) {
     m.def(
         "read",
         [](const std::filesystem::path& path) { return unlocked([&] { return ravo::read(path); }); },
-        py::arg("path"), "Reads a model from a .dbs, .tnf or .ekm file.");
+        py::arg("path"), "Reads a model from a file of a readable format (ravo.formats()), by its extension.");
 
     m.def(
         "convert",
@@ -166,7 +164,7 @@ PYBIND11_MODULE(ravo, m) {
             const ravo::Options options = options_of(view, size, names, dimensions);
             return unlocked([&] { return convert(input, outputs, options); });
         },
-        py::arg("input"), py::arg("outputs"), py::kw_only(), py::arg("view") = py::none(),
+        py::arg("input"), py::arg("outputs"), py::arg("view") = py::none(),
         py::arg("size") = py::none(), py::arg("names") = false, py::arg("dimensions") = false,
         "Does what `ravo --convert` does: reads input, tries every output, and then\n"
         "raises ravo.Error naming each output that failed. Returns the warnings as\n"

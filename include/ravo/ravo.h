@@ -52,6 +52,7 @@ struct Problem {
 class Error : public std::runtime_error {
 public:
     Error(const std::string& what, std::vector<Problem> problems);
+    ~Error() override;
     const std::vector<Problem>& problems() const { return problems_; }
 
 private:
@@ -96,8 +97,8 @@ private:
     std::shared_ptr<const Data> data_;
 };
 
-// Reads a model database (.dbs), neutral file (.tnf) or Sketchmod file
-// (.ekm), by extension in any letter case.
+// Reads a model from a file of a readable format, by its extension in any
+// letter case.
 Model read(const std::filesystem::path& path);
 
 // Writes every format ravo writes, by extension; returns the warnings.

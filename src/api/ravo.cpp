@@ -7,6 +7,7 @@
 #include "interchange/convert.h"
 #include "interchange/model_json.h"
 #include "core/program.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/kit.h"
 
@@ -32,8 +33,9 @@ Severity severity_of(BoxKind kind) {
     return Severity::Error;
 }
 
+// The program's texts are in its code page; a Problem's are UTF-8.
 Problem problem_of(const Box& box) {
-    return Problem{severity_of(box.kind), box.number, box.text, box.file, 0};
+    return Problem{severity_of(box.kind), box.number, utf8_from_cp437(box.text), box.file, 0};
 }
 
 std::vector<Problem> problems_of(const std::vector<Box>& boxes) {
@@ -102,6 +104,8 @@ void check_output(const std::string& file) {
 
 Error::Error(const std::string& what, std::vector<Problem> problems)
     : std::runtime_error(what), problems_(std::move(problems)) {}
+
+Error::~Error() = default;
 
 std::string version() {
     return std::to_string(RAVO_VERSION_MAJOR) + "." + std::to_string(RAVO_VERSION_MINOR) + "." +

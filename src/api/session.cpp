@@ -33,7 +33,9 @@ std::string library_data_folder() {
     const std::filesystem::path module = dos_module_path();
     if (module.empty()) return {};
     const std::filesystem::path own = module.parent_path();
-    for (const std::filesystem::path& folder : {own, own / "ravo", own.parent_path().parent_path() / "ravo"})
+    const std::filesystem::path beside_library = own / "ravo";
+    const std::filesystem::path beside_python_module = own / "../../.." / RAVO_INSTALL_DIR;
+    for (const std::filesystem::path& folder : {own, beside_library, beside_python_module})
         if (holds_product_files(folder)) return folder.lexically_normal().string() + "/";
     return own.string() + "/";
 }

@@ -47,9 +47,10 @@ private:
     ProblemLog start_;
 };
 
-// The folder of the product files beside the library: its own folder, or
-// the ravo folder of the installation it belongs to (lib/ravo beside lib/,
-// or beside lib/python3.x/dist-packages), ending in "/".
+// The folder of the product files beside the library: its own folder (the
+// build folder, the program's installed folder), or the ravo folder of the
+// installation it belongs to, seen from the library folder or from
+// lib/python3.x/dist-packages; ending in "/".
 std::string library_data_folder();
 
 }  // namespace ravo

@@ -12,22 +12,22 @@
 
 namespace ravo {
 
-std::string terminal_safe(const std::string& text) {
+std::string controls_escaped(const std::string& utf8) {
     std::string out;
-    for (const char ch : text) {
+    for (const char ch : utf8) {
         const auto code = static_cast<uint8_t>(ch);
         if (code < 0x20 || code == 0x7F) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
             out += escaped;
-        } else if (code >= 0x80) {
-            append_cp437(out, code);
         } else {
             out += ch;
         }
     }
     return out;
 }
+
+std::string terminal_safe(const std::string& text) { return controls_escaped(utf8_from_cp437(text)); }
 
 namespace {
 

@@ -73,4 +73,7 @@ std::string box_line(const Box& box);
 // as "\xHH"; the code page's other characters go out as UTF-8.
 std::string terminal_safe(const std::string& text);
 
+// UTF-8 text for such a line: its control characters written as "\xHH".
+std::string controls_escaped(const std::string& utf8);
+
 }  // namespace ravo

@@ -40,7 +40,7 @@ constexpr FormatRow kFormats[] = {
     {".ekm", FileFormat::Sketchmod, true, true, false, "Sketchmod model file, as Export > Sketchmod writes it"},
     {".scr", FileFormat::CadScript, false, true, false, "AutoCAD script, as Export > AutoCAD script writes it"},
     {".hp", FileFormat::Plot, false, true, false, "HP-GL plot, as the graphic command's H key writes it"},
-    {".png", FileFormat::Picture, false, true, true, "picture of the graphics screen as the graphic command first shows it"},
+    {".png", FileFormat::Picture, false, true, true, "the graphics screen as the graphic command first shows it"},
     {".svg", FileFormat::Drawing, false, true, true, "the same drawing as vector graphics on a white page"},
     {".json", FileFormat::Json, false, false, false, "the model as data, described by model.schema.json"},
     {".dxf", FileFormat::Dxf, false, false, false, "3D DXF drawing, as Export > DXF writes it"},

@@ -79,39 +79,22 @@ std::string trimmed(std::string_view text) {
 
 constexpr const char* kUsageLines =
     "usage: ravo [--help] [--version] [model] [-switch ...]\n"
-    "       ravo --convert [--view iso|x|y|z] [--size WIDTHxHEIGHT] INPUT OUTPUT...\n";
+    "       ravo --convert [OPTION...] INPUT OUTPUT...\n";
 
 // After a usage error: the command's forms and where the rest is told, so
 // the error itself stays in sight.
 void print_usage_hint() { std::fprintf(stderr, "%s'ravo --help' tells more.\n", kUsageLines); }
 
-// The text of an option, `indent` blanks before each line after the first,
-// its lines broken between words before column 80.
-std::string wrapped(const std::string& text, size_t indent) {
-    constexpr size_t kWidth = 79;
-    std::string out, line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && indent + line.size() + 1 + word.size() > kWidth) {
-            out += line + "\n" + std::string(indent, ' ');
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        start = end + 1;
-    }
-    return out + line + "\n";
+// The format table, one line a format.
+void print_formats(FILE* out) {
+    std::fputs("Files of --convert (r read as INPUT too, d drawn, p paged):\n", out);
+    for (const FormatInfo& f : formats())
+        std::fprintf(out, "  %-5s %c%c%c  %s\n", f.extension.c_str(), f.readable ? 'r' : '-', f.drawn ? 'd' : '-',
+                     f.paged ? 'p' : '-', f.description.c_str());
 }
 
 void print_usage(FILE* out) {
     std::fputs(kUsageLines, out);
-    // The formats as the table of formats has them.
-    const std::string convert = "without a screen, reads INPUT (" + extension_list(true) +
-                                ") and writes each OUTPUT by its extension: " + extension_list(false) +
-                                "; messages go to standard error; status 0 all written, 1 the input or an "
-                                "output failed, 2 usage";
     std::fprintf(out,
                  "  model     the model database to load, without its .dbs extension\n"
                  "            (at most 8 characters, after any folders)\n"
@@ -120,10 +103,17 @@ void print_usage(FILE* out) {
                  "            holds a further \"/\": then it is the path of a model)\n"
                  "  -h, --help     this text\n"
                  "  --version      the product and its version\n"
-                 "  --convert      %s"
-                 "  --view         the picture, drawing, plot, .scr and .ekm in that preset view\n"
-                 "  --size         the page of the .png and .svg (default 640x480)\n"
-                 "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n"
+                 "  --convert      without a screen, reads INPUT and writes each OUTPUT by its\n"
+                 "                 extension (below); messages go to standard error; status\n"
+                 "                 0 all written, 1 the input or an output failed, 2 usage\n"
+                 "  OPTION of --convert:\n"
+                 "    --view iso|x|y|z       the drawn outputs (d) in that preset view\n"
+                 "    --size WIDTHxHEIGHT    the page of the paged outputs (p), default 640x480\n"
+                 "    --names                show the point names in the drawn outputs\n"
+                 "    --dimensions           show the dimensions in the drawn outputs\n"
+                 "  example: ravo --convert pump.tnf pump.dbs pump.svg pump.png pump.json\n");
+    print_formats(out);
+    std::fprintf(out,
                  "\n"
                  "The screen needs a terminal of at least 80 columns and 25 rows (80 x 24\n"
                  "works with one row folded away).\n"
@@ -133,13 +123,12 @@ void print_usage(FILE* out) {
                  "  RAVO_SCREEN=PREFIX   headless: write the screen to PREFIX.txt at each key wait\n"
                  "  RAVO_TIME=\"YYYY-MM-DD HH:MM:SS.hh\"  fix the clock\n"
                  "  RAVO_LPT1, RAVO_LPT2, RAVO_LPT3   a printer: a file, or \"|command\" (else lp)\n"
-                 "  COMSPEC, SHELL       the command interpreter of the System entry\n",
-                 wrapped(convert, 17).c_str());
+                 "  COMSPEC, SHELL       the command interpreter of the System entry\n");
 }
 
 void print_problems(const std::vector<Problem>& problems) {
     for (const Problem& p : problems)
-        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(p.file).c_str(), terminal_safe(p.text).c_str());
+        std::fprintf(stderr, "ravo: %s: %s\n", terminal_safe(p.file).c_str(), controls_escaped(p.text).c_str());
 }
 
 View view_of(int preset) {

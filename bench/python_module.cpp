@@ -1,0 +1,104 @@
+// The Python module against the program: reading the largest model and
+// writing it as a .dxf, timed inside Python after `import ravo`, beside the
+// whole process of `ravo --convert` doing the same (goal: at most 1.5 times);
+// and 100 models converted by 4 Python threads beside one thread (goal: at
+// least 3 times faster, on a machine with 4 free cores). Prints the figures;
+// fails when a conversion or the interpreter fails.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "interchange/tnfin.h"
+#include "interchange/tnfout.h"
+#include "largest_model.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 15;
+
+// Runs a program without a shell; its exit status, or -1 when it did not start.
+int run(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The median whole-process time of a command, in seconds.
+double median_seconds(const std::vector<std::string>& words) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns + 2; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (run(words) != 0) {
+            std::fprintf(stderr, "bench_python_module: %s failed\n", words[0].c_str());
+            std::exit(1);
+        }
+        if (i >= 2) times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Given the folder and the program's time, prints the module's figures.
+constexpr const char* kScript = R"py(
+import statistics, sys, threading, time
+sys.path.insert(0, sys.argv[1])
+import ravo
+folder, program = sys.argv[2], float(sys.argv[3])
+times = []
+for i in range(17):
+    start = time.perf_counter()
+    ravo.read(folder + "/large.tnf").write(folder + "/py.dxf")
+    times.append(time.perf_counter() - start)
+inside = statistics.median(times[2:])
+print(f"read + write of the largest model to .dxf: ravo.read and write {inside * 1e3:.1f} ms, "
+      f"ravo --convert {program * 1e3:.1f} ms, {inside / program:.2f} times (goal: at most 1.5)")
+if open(folder + "/py.dxf", "rb").read() != open(folder + "/cli.dxf", "rb").read():
+    sys.exit("the module's .dxf differs from the program's")
+
+def convert(names):
+    for n in names:
+        ravo.convert(folder + "/pump.tnf", [f"{folder}/m{n}.dxf", f"{folder}/m{n}.png", f"{folder}/m{n}.glb"])
+
+def timed(threads):
+    start = time.perf_counter()
+    workers = [threading.Thread(target=convert, args=(range(t, 100, threads),)) for t in range(threads)]
+    for w in workers: w.start()
+    for w in workers: w.join()
+    return time.perf_counter() - start
+
+one = min(timed(1) for _ in range(3))
+four = min(timed(4) for _ in range(3))
+print(f"100 models to .dxf, .png and .glb: 1 thread {one * 1e3:.0f} ms, 4 threads {four * 1e3:.0f} ms, "
+      f"{one / four:.2f} times faster (goal: at least 3 with 4 free cores)")
+)py";
+
+}  // namespace
+
+int main() {
+    ravo::bench::Scratch scratch("python");
+    ravo::bench::quiet_setup();
+    // The largest model as the program holds it: imported until the rows are
+    // used, then exported, so that both read it without a fault.
+    std::ofstream("full.tnf", std::ios::binary) << ravo::bench::largest_file();
+    ravo::tnf_import("full");
+    ravo::tnf_export_file("large.tnf");
+    std::filesystem::copy_file(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf", "pump.tnf");
+    const std::string folder = scratch.dir.string();
+    const double program = median_seconds({std::string(RAVO_DATA_DIR) + "/ravo", "--convert", "large.tnf", "cli.dxf"});
+    return run({RAVO_PYTHON_EXECUTABLE, "-c", kScript, RAVO_DATA_DIR, folder, std::to_string(program)}) == 0 ? 0
+                                                                                                                : 1;
+}
