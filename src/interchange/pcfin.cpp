@@ -53,16 +53,21 @@ constexpr DnSize kDnSizes[] = {
     {350, "14"},  {400, "16"},  {450, "18"}, {500, "20"},  {550, "22"}, {600, "24"},
 };
 
-// A number as short as it can be written in `decimals` places at most,
-// trailing zeros dropped; nothing when it does not fit a field.
+// A number in `decimals` places at most, trailing zeros dropped.
+std::string short_number(double v, int decimals) {
+    std::string s = pcf_number(v, decimals);
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+// A number as exact as a field of the neutral file holds it; nothing when
+// it does not fit one.
 std::optional<std::string> field_number(double v) {
     for (int decimals = 4; decimals >= 0; --decimals) {
-        std::string s = pcf_number(v, decimals);
-        if (s.find('.') != std::string::npos) {
-            s.erase(s.find_last_not_of('0') + 1);
-            if (s.back() == '.') s.pop_back();
-        }
-        if (s == "-0") s = "0";
+        std::string s = short_number(v, decimals);
         if (s.size() <= kFieldWidth) return s;
     }
     return std::nullopt;
@@ -203,15 +208,20 @@ private:
         return id;
     }
 
+    int find_or_make_joint(const dvec3& at, int line) {
+        int n = joints_.find(at);
+        if (n < 0) {
+            n = new_node(at, line);
+            joints_.add(at, n);
+        }
+        return n;
+    }
+
     // The joint at `at`, made when there is none; one more component end
     // meets there.
     int joint(const dvec3& at, int c) {
         if (!in_range(at, comp(c).line)) return -1;
-        int n = joints_.find(at);
-        if (n < 0) {
-            n = new_node(at, comp(c).line);
-            joints_.add(at, n);
-        }
+        const int n = find_or_make_joint(at, comp(c).line);
         Node& node = nodes_[static_cast<size_t>(n)];
         if (++node.ends > 2) fault(comp(c).line, kMsgPcfCrowded, comp(c).keyword);
         node.comps.push_back(c);
@@ -224,11 +234,7 @@ private:
         const PcfComponent& g = comp(c);
         if (g.kind != PcfKind::Gasket && g.kind != PcfKind::Weld) return;
         if (!in_range(g.ends[0].at, g.line) || !in_range(g.ends[1].at, g.line)) return;
-        int n = joints_.find(g.ends[0].at);
-        if (n < 0) {
-            n = new_node(g.ends[0].at, g.line);
-            joints_.add(g.ends[0].at, n);
-        }
+        const int n = find_or_make_joint(g.ends[0].at, g.line);
         if (joints_.find(g.ends[1].at) < 0) joints_.add(g.ends[1].at, n);
     }
 
@@ -236,7 +242,7 @@ private:
     int section(double bore, int line) {
         std::string key;
         if (file_.bore_mm) {
-            const long dn = std::lround(bore);
+            const long dn = std::fabs(bore) < 1.0e6 ? std::lround(bore) : -1;
             for (const DnSize& d : kDnSizes)
                 if (d.dn == dn && std::fabs(bore - static_cast<double>(dn)) < 0.01) key = std::string(d.size);
             if (key.empty()) {
@@ -244,9 +250,7 @@ private:
                 return 0;
             }
         } else {
-            key = pcf_number(bore, 4);
-            key.erase(key.find_last_not_of('0') + 1);
-            if (key.back() == '.') key.pop_back();
+            key = short_number(bore, 4);
         }
         const auto at = std::find(sizes_.begin(), sizes_.end(), key);
         if (at != sizes_.end()) return static_cast<int>(at - sizes_.begin());
