@@ -607,20 +607,25 @@ private:
             if (l.from) return tnf_format("FROM", {name_of(l.node), "", "", "", given});
             return tnf_format("TO", {name_of(l.node), "", "", "", "", given});
         }
-        n.name = next_name_ += 10;
+        // A point met again that cannot be named again (an elbow's end or
+        // bend where a loop closes) is a straight point of its own.
+        const bool first_time = n.name == 0;
+        const std::string name = std::to_string(next_name_ += 10);
+        if (first_time) n.name = next_name_;
         const dvec3 at = model_point(n.at);
         const auto texts = coordinates(l.from ? at : sub(at, reached_), n.line);
         if (!texts) return {};
         const dvec3 written{parsed((*texts)[0]), parsed((*texts)[1]), parsed((*texts)[2])};
-        n.reached = reached_ = l.from ? written : add(reached_, written);
-        if (l.from) return tnf_format("FROM", {name_of(l.node), (*texts)[0], (*texts)[1], (*texts)[2], given});
+        reached_ = l.from ? written : add(reached_, written);
+        if (first_time) n.reached = reached_;
+        if (l.from) return tnf_format("FROM", {name, (*texts)[0], (*texts)[1], (*texts)[2], given});
         std::string radius;
-        if (n.bend && !n.corner) {
+        if (n.bend && !n.corner && first_time) {
             const auto r = field_number(n.radius);
             if (!r) fault(n.line, kMsgPcfTooLarge, pcf_number(n.radius, 4));
             radius = r.value_or("");
         }
-        return tnf_format("TO", {name_of(l.node), (*texts)[0], (*texts)[1], (*texts)[2], radius, given});
+        return tnf_format("TO", {name, (*texts)[0], (*texts)[1], (*texts)[2], radius, given});
     }
 
     std::string element_record(const Element& e) {
