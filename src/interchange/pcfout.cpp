@@ -36,6 +36,8 @@ constexpr uint16_t kMsgBadPoints = 15621;
 constexpr uint16_t kMsgCornerBends = 15622;
 constexpr uint16_t kMsgNoRoom = 15623;
 constexpr uint16_t kMsgShared = 15624;
+// The 3D exports' phrase for the same.
+constexpr uint16_t kMsgNoPoint = 15405;
 
 constexpr int kDecimals = 4;
 constexpr double kZeroLength = 1.0e-6;
@@ -195,7 +197,7 @@ private:
     void claim_in_line(int line) {
         each_element(line, [&](int n, uint8_t* element) {
             if (element[0] != kValveRow && element[0] != kReducerRow) return;
-            if (!point(line).valid) return void(++bad_points_);
+            if (!point(line).valid) return void(++no_point_);
             int piece = leaving(line);
             if (piece < 0 && next_connected(line) == 0) piece = arriving(line);
             if (piece < 0 || pieces_[static_cast<size_t>(piece)].body != Body::Pipe) return void(++shared_);
@@ -258,7 +260,7 @@ private:
     void add_flanges(int line) {
         each_element(line, [&](int, uint8_t* element) {
             if (element[0] != kFlangeRow) return;
-            if (!point(line).valid) return void(++bad_points_);
+            if (!point(line).valid) return void(++no_point_);
             add_flange(line, AttachedRow(element));
         });
     }
@@ -418,7 +420,7 @@ private:
     // is the neutral file's keyword for its kind.
     void write_support(int line, const std::string& name) {
         const Point& p = point(line);
-        if (!p.valid) return void(++bad_points_);
+        if (!p.valid) return void(++no_point_);
         put("SUPPORT");
         point_attribute("CO-ORDS", p.at, p.size);
         attribute("NAME", name);
@@ -430,6 +432,7 @@ private:
             if (count > 0) list += (list.empty() ? "" : ", ") + std::string(msg_text(message)) + " (" + std::to_string(count) + ")";
         };
         phrase(bad_points_, kMsgBadPoints);
+        phrase(no_point_, kMsgNoPoint);
         phrase(corner_bends_, kMsgCornerBends);
         phrase(branchless_, kMsgBranchless);
         phrase(no_room_, kMsgNoRoom);
@@ -445,7 +448,7 @@ private:
     std::map<int, std::vector<PieceEnd>> meeting_;
     std::vector<Tee> tees_;
     std::map<int, int> tee_at_;
-    int bad_points_ = 0, corner_bends_ = 0, branchless_ = 0, no_room_ = 0, shared_ = 0, no_component_ = 0;
+    int bad_points_ = 0, no_point_ = 0, corner_bends_ = 0, branchless_ = 0, no_room_ = 0, shared_ = 0, no_component_ = 0;
     std::string text_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -227,6 +228,18 @@ TEST_F(PcfExport, AMetricZUpModelIsWrittenAsItStandsWithoutItsBranchlessTee) {
                                              "    END-POINT 1000.0000 0.0000 0.0000 4\r\n"
                                              "    END-POINT 1000.0000 1000.0000 0.0000 4\r\n"));
     EXPECT_EQ(skipped, msg(15619) + " (1)");
+}
+
+TEST_F(PcfExport, WhatHasNoPlaceIsCountedInTheWarning) {
+    import_neutral(test::crlf({"PIPE P1 4 40", "FROM 10 0 0 0 P1", "TO 20 10", "TO 30 10", "RIGID 20", "ANCHOR 30"}));
+    // The point of a damaged model.
+    set_row_point(row(2), vec3{std::nanf(""), 0, 0});
+    std::string skipped;
+    const std::string text = pcf_text(skipped);
+    EXPECT_EQ(skipped, msg(15621) + " (1), " + msg(15405) + " (1)");
+    // Nothing stands on the point that cannot be placed nor joins it.
+    EXPECT_EQ(text.find("PIPE\r\n"), std::string::npos);
+    EXPECT_NE(text.find("    NAME ANCHOR\r\n"), std::string::npos);
 }
 
 TEST_F(PcfExport, TheSampleComesBackTurnedZUp) {
