@@ -23,6 +23,7 @@
 #include "interchange/ekmin.h"
 #include "interchange/interchange.h"
 #include "interchange/model_json.h"
+#include "interchange/pcfin.h"
 #include "interchange/tnfin.h"
 #include "platform/dos.h"
 #include "platform/graphics_dump.h"
@@ -44,6 +45,7 @@ constexpr FormatRow kFormats[] = {
     {".json", FileFormat::Json, false, false, false, "the model as data, described by model.schema.json"},
     {".dxf", FileFormat::Dxf, false, false, false, "3D DXF drawing, as Export > DXF writes it"},
     {".glb", FileFormat::Gltf, false, false, false, "glTF model, as Export > glTF writes it"},
+    {".pcf", FileFormat::Pcf, true, false, false, "piping component file, as Export > PCF file writes it"},
 };
 
 // The preset views by their option words.
@@ -103,6 +105,7 @@ bool read_input(const std::string& path, FileFormat format) {
     }
     case FileFormat::Neutral: tnf_import_file(path, name); return true;
     case FileFormat::Sketchmod: ekm_import_file(path, name); return true;
+    case FileFormat::Pcf: pcf_import_file(path, name); return true;
     default: return false;
     }
 }
@@ -162,6 +165,7 @@ void write_output(const std::string& path, FileFormat format) {
     case FileFormat::Json: write_model_json(path); break;
     case FileFormat::Dxf: export_to('D', path); break;
     case FileFormat::Gltf: export_to('L', path); break;
+    case FileFormat::Pcf: export_to('P', path); break;
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace ravo {
 
-enum class FileFormat { Database, Neutral, Sketchmod, CadScript, Plot, Picture, Drawing, Json, Dxf, Gltf };
+enum class FileFormat { Database, Neutral, Sketchmod, CadScript, Plot, Picture, Drawing, Json, Dxf, Gltf, Pcf };
 
 // How a drawn output is drawn: the view, the page of the picture and the
 // drawing, and whether names and dimensions are shown.

@@ -20,6 +20,8 @@
 #include "interchange/ekmin.h"
 #include "interchange/ekmout.h"
 #include "interchange/gltf.h"
+#include "interchange/pcfin.h"
+#include "interchange/pcfout.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
 #include "tui/get_fnam.h"
@@ -100,7 +102,7 @@ void export_command(char letter) { export_to(letter, {}); }
 
 void export_to(char letter, const std::string& path) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L') {
+    if (letter != 'A' && letter != 'S' && letter != 'N' && letter != 'D' && letter != 'L' && letter != 'P') {
         internal_error("interchange", kErrExportLetter);
         return;
     }
@@ -118,6 +120,8 @@ void export_to(char letter, const std::string& path) {
         path.empty() ? dxf_export() : static_cast<void>(dxf_write(path));
     } else if (letter == 'L') {
         path.empty() ? gltf_export() : static_cast<void>(gltf_write(path));
+    } else if (letter == 'P') {
+        path.empty() ? pcf_export() : static_cast<void>(pcf_write(path));
     } else {
         export_drawing(letter == 'S' ? static_cast<ExportFile&>(ekm_output()) : cad_script(), path);
     }
@@ -125,16 +129,18 @@ void export_to(char letter, const std::string& path) {
 
 void import_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (letter != 'S' && letter != 'N') {
+    if (letter != 'S' && letter != 'N' && letter != 'P') {
         internal_error("interchange", kErrImportLetter);
         return;
     }
-    const std::string name = pick_name(letter == 'S' ? filter_ekm : filter_tnf);
+    const std::string name = pick_name(letter == 'S' ? filter_ekm : letter == 'N' ? filter_tnf : filter_pcf);
     if (name.empty()) return;
     if (letter == 'S')
         ekm_import(name);
-    else
+    else if (letter == 'N')
         tnf_import(name);
+    else
+        pcf_import(name);
 }
 
 }  // namespace ravo

@@ -16,8 +16,8 @@ namespace ravo {
 constexpr uint16_t kMsgNotRegularFile = 14148;
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
-// script), S (EKM file), N (neutral file), D (DXF drawing) or L (glTF
-// model). A model without a point line is refused with a note.
+// script), S (EKM file), N (neutral file), D (DXF drawing), L (glTF
+// model) or P (piping component file). A model without a point line is refused with a note.
 void export_command(char letter);
 // The same export into the file at `path` (the file named after the model
 // when it is empty); what goes wrong is reported through the boxes.
@@ -52,8 +52,9 @@ public:
 // that is empty.
 void export_drawing(ExportFile& file, const std::string& path = {});
 
-// Runs the import chosen in the Import pulldown by its letter: S (EKM file)
-// or N (neutral file), after the user has picked the file.
+// Runs the import chosen in the Import pulldown by its letter: S (EKM
+// file), N (neutral file) or P (piping component file), after the user has
+// picked the file.
 void import_command(char letter);
 
 

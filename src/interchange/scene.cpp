@@ -45,12 +45,6 @@ constexpr KindItem kKindItems[] = {
     {kTeeRow, 21},     {kTimeHistoryRow, 30}, {kFrequencyRow, 31}, {kSpectrumRow, 32},
 };
 
-bool finite_point(const vec3& p) {
-    for (float c : {p.x, p.y, p.z})
-        if (!std::isfinite(c) || std::fabs(c) > kHugeCoordinate) return false;
-    return true;
-}
-
 double distance(const vec3& a, const vec3& b) {
     vec3 d;
     return vdir3(a, b, d);
@@ -84,30 +78,6 @@ struct Skips {
     }
 };
 
-// The outside diameter of a pipe section in the model's length unit: its
-// own text, else the library's for its nominal size; 0 when neither gives
-// a positive number.
-double section_diameter(int row) {
-    uint8_t* p = db_row(row, kPipeSectionRow);
-    if (!p) return 0;
-    const PipeSection section(p);
-    uint16_t error = 0;
-    double inches = chtoinch(section.outside_diameter().c_str(), error) / unit_factor(kSectionLength);
-    if (error != 0 || !(inches > 0)) {
-        uint8_t record[kLibPipeLength];
-        const std::string key = trimmed(section.nominal_size());
-        inches = 0;
-        if (!key.empty() && lib_getr(kLibPipeType, key.c_str(), record)) {
-            error = 0;
-            const std::string text = get_text(record, kLibPipeDiameter, kLibTextWidth);
-            inches = chtoinch(text.c_str(), error) / unit_factor(kSectionLength);
-            if (error != 0) inches = 0;
-        }
-    }
-    const double d = inches * unit_factor(kModelLength);
-    return std::isfinite(d) && d > 0 ? d : 0;
-}
-
 // What one point line gives the runs: its point, and for a bend with its
 // geometry the nodes the pipe runs to and from.
 struct RunPoint {
@@ -117,32 +87,6 @@ struct RunPoint {
     double diameter = 0;
     std::string name;
 };
-
-std::optional<SceneBend> bend_of(const LineRow& line) {
-    if (line.kind() != kBendPointLine || !(line.flags() & kLineBendComputed)) return std::nullopt;
-    const BendPointLineRow bend(line.bytes());
-    uint8_t* near_row = db_row(bend.near_node(), kBendNodeRow);
-    uint8_t* far_row = db_row(bend.far_node(), kBendNodeRow);
-    uint8_t* radius_row = db_row(bend.radius_row(), kBendRadiusRow);
-    if (!near_row || !far_row || !radius_row) return std::nullopt;
-    const BendNode near_node(near_row), far_node(far_row);
-    const BendRadius radius(radius_row);
-    SceneBend b;
-    b.near_node = vec3{near_node.coord(0), near_node.coord(1), near_node.coord(2)};
-    b.far_node = vec3{far_node.coord(0), far_node.coord(1), far_node.coord(2)};
-    b.centre = vec3{radius.centre(0), radius.centre(1), radius.centre(2)};
-    b.radius = radius.radius();
-    if (!finite_point(b.near_node) || !finite_point(b.far_node) || !finite_point(b.centre) ||
-        !(b.radius > 0) || !std::isfinite(b.radius))
-        return std::nullopt;
-    // The nodes must lie on the circle, and apart, or there is no arc to draw.
-    const double tolerance = 1.0e-3 * b.radius;
-    if (std::fabs(distance(b.centre, b.near_node) - b.radius) > tolerance ||
-        std::fabs(distance(b.centre, b.far_node) - b.radius) > tolerance ||
-        distance(b.near_node, b.far_node) < kZeroLength)
-        return std::nullopt;
-    return b;
-}
 
 class SceneBuilder {
 public:
@@ -168,7 +112,7 @@ private:
         RunPoint& r = runs_[line];
         r.name = trimmed(row.point_name());
         r.at = row_point(row);
-        if (!finite_point(r.at)) {
+        if (!scene_point_valid(r.at)) {
             ++skips_.bad_points;
             return;
         }
@@ -176,7 +120,7 @@ private:
         r.arrive = r.leave = r.at;
         r.diameter = section_diameter(row.pipe_section());
         if (row.kind() == kBendPointLine) {
-            r.bend = bend_of(row);
+            r.bend = scene_bend(row);
             if (r.bend) {
                 r.arrive = r.bend->near_node;
                 r.leave = r.bend->far_node;
@@ -284,8 +228,8 @@ private:
 
     void add_element(int line, int n, uint8_t* element, int item) {
         const auto frame = ekm_symbol_frame(n, item_size(item), across(line), vertical_axis(), pixel_size_);
-        if (!frame || !finite_point(frame->origin) || !finite_point(frame->a) ||
-            !finite_point(frame->b) || vlen3(frame->a) < kZeroLength || vlen3(frame->b) < kZeroLength) {
+        if (!frame || !scene_point_valid(frame->origin) || !scene_point_valid(frame->a) ||
+            !scene_point_valid(frame->b) || vlen3(frame->a) < kZeroLength || vlen3(frame->b) < kZeroLength) {
             ++skips_.elements;
             return;
         }
@@ -351,6 +295,59 @@ private:
 };
 
 }  // namespace
+
+bool scene_point_valid(const vec3& p) {
+    for (float c : {p.x, p.y, p.z})
+        if (!std::isfinite(c) || std::fabs(c) > kHugeCoordinate) return false;
+    return true;
+}
+
+double section_diameter(int row) {
+    uint8_t* p = db_row(row, kPipeSectionRow);
+    if (!p) return 0;
+    const PipeSection section(p);
+    uint16_t error = 0;
+    double inches = chtoinch(section.outside_diameter().c_str(), error) / unit_factor(kSectionLength);
+    if (error != 0 || !(inches > 0)) {
+        uint8_t record[kLibPipeLength];
+        const std::string key = trimmed(section.nominal_size());
+        inches = 0;
+        if (!key.empty() && lib_getr(kLibPipeType, key.c_str(), record)) {
+            error = 0;
+            const std::string text = get_text(record, kLibPipeDiameter, kLibTextWidth);
+            inches = chtoinch(text.c_str(), error) / unit_factor(kSectionLength);
+            if (error != 0) inches = 0;
+        }
+    }
+    const double d = inches * unit_factor(kModelLength);
+    return std::isfinite(d) && d > 0 ? d : 0;
+}
+
+std::optional<SceneBend> scene_bend(const LineRow& line) {
+    if (line.kind() != kBendPointLine || !(line.flags() & kLineBendComputed)) return std::nullopt;
+    const BendPointLineRow bend(line.bytes());
+    uint8_t* near_row = db_row(bend.near_node(), kBendNodeRow);
+    uint8_t* far_row = db_row(bend.far_node(), kBendNodeRow);
+    uint8_t* radius_row = db_row(bend.radius_row(), kBendRadiusRow);
+    if (!near_row || !far_row || !radius_row) return std::nullopt;
+    const BendNode near_node(near_row), far_node(far_row);
+    const BendRadius radius(radius_row);
+    SceneBend b;
+    b.near_node = vec3{near_node.coord(0), near_node.coord(1), near_node.coord(2)};
+    b.far_node = vec3{far_node.coord(0), far_node.coord(1), far_node.coord(2)};
+    b.centre = vec3{radius.centre(0), radius.centre(1), radius.centre(2)};
+    b.radius = radius.radius();
+    if (!scene_point_valid(b.near_node) || !scene_point_valid(b.far_node) || !scene_point_valid(b.centre) ||
+        !(b.radius > 0) || !std::isfinite(b.radius))
+        return std::nullopt;
+    // The nodes must lie on the circle, and apart, or there is no arc to draw.
+    const double tolerance = 1.0e-3 * b.radius;
+    if (std::fabs(distance(b.centre, b.near_node) - b.radius) > tolerance ||
+        std::fabs(distance(b.centre, b.far_node) - b.radius) > tolerance ||
+        distance(b.near_node, b.far_node) < kZeroLength)
+        return std::nullopt;
+    return b;
+}
 
 Rgb screen_rgb(int colour) {
     const VgaRgb& c = kVgaPalette[((colour % 16) + 16) % 16];

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/model.h"
 #include "values/math.h"
 
 namespace ravo {
@@ -64,6 +66,19 @@ struct Scene {
     // What was left out, one phrase per fault with its count.
     std::vector<std::string> skipped;
 };
+
+// A point a writer can place: finite and not beyond the remains of a
+// damaged model.
+bool scene_point_valid(const vec3& p);
+
+// The outside diameter of a pipe section row in the model's length unit:
+// its own text, else the library's for its nominal size; 0 when neither
+// gives one.
+double section_diameter(int row);
+
+// The bend of a bend point line with computed geometry whose nodes lie on
+// its circle; nothing for a line without one.
+std::optional<SceneBend> scene_bend(const LineRow& line);
 
 // The scene of the model in memory. The symbols are sized as on a screen
 // that shows the whole model: `size` steps of the drawing items' size texts.

@@ -818,27 +818,14 @@ void run_pass(Import& im, int pass) {
     }
 }
 
-}  // namespace
-
-void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
-
-void tnf_import_file(const std::string& path, std::string_view name) {
+// The import from an open stream, which it closes; faults name `path`, and
+// the status line shows message `reading` with it.
+void import_stream(FILE* file, const std::string& path, std::string_view name, uint16_t reading) {
     scr_push();
     wait_on();
     free_drawing_tables();
     Import im(path);
-    // Only a regular file is read: a folder, a device or a pipe would give an
-    // empty model, an endless file or an open that never returns.
-    bool not_regular = false;
-    im.file = dos_open_regular(path, not_regular);
-    if (!im.file) {
-        if (not_regular)
-            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
-        else
-            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
-        scr_pop();
-        return;
-    }
+    im.file = file;
     im.buffer = traced_malloc<char>(kLineBufferSize);
     if (!im.buffer) {
         internal_error("tnfin", 80);
@@ -846,7 +833,7 @@ void tnf_import_file(const std::string& path, std::string_view name) {
         return;
     }
     db_new(name);
-    status_line("%s %s", msg_text(kMsgReading), path.c_str());
+    status_line("%s %s", msg_text(reading), path.c_str());
     run_pass(im, 1);
     run_pass(im, 2);
     wait_seconds(2);
@@ -856,6 +843,39 @@ void tnf_import_file(const std::string& path, std::string_view name) {
     im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
     scr_pop();
+}
+
+}  // namespace
+
+void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
+
+void tnf_import_file(const std::string& path, std::string_view name) {
+    // Only a regular file is read: a folder, a device or a pipe would give an
+    // empty model, an endless file or an open that never returns.
+    bool not_regular = false;
+    FILE* file = dos_open_regular(path, not_regular);
+    if (!file) {
+        scr_push();
+        wait_on();
+        free_drawing_tables();
+        if (not_regular)
+            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
+        else
+            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
+        scr_pop();
+        return;
+    }
+    import_stream(file, path, name, kMsgReading);
+}
+
+void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name,
+                     uint16_t reading) {
+    FILE* file = dos_open_text(text);
+    if (!file) {
+        internal_error("tnfin", 81);
+        return;
+    }
+    import_stream(file, shown_path, name, reading);
 }
 
 }  // namespace ravo

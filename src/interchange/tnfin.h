@@ -1,6 +1,7 @@
 // Import of a neutral transfer file into a new model.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ namespace ravo {
 void tnf_import(std::string_view name);
 // The same import from the file at `path`, the new model named `name`.
 void tnf_import_file(const std::string& path, std::string_view name);
+// The same import from the text of a neutral file made in memory by another
+// importer; its faults name the file at `shown_path`, which the status line
+// shows after message `reading`.
+void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name,
+                     uint16_t reading);
 
 }  // namespace ravo

@@ -210,6 +210,12 @@ FILE* dos_open_regular(std::string_view name, bool& not_regular) {
     return f;
 }
 
+FILE* dos_open_text(const std::string& text) {
+    // A stream of no bytes cannot be had from memory: an empty file can.
+    if (text.empty()) return std::tmpfile();
+    return ::fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+}
+
 bool dos_is_regular_file(std::string_view name) {
     struct stat st;
     return ::stat(dos_resolve(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -36,6 +36,10 @@ FILE* dos_fopen(std::string_view name, const char* mode);
 // never waited on). `not_regular` tells that case from a missing file.
 FILE* dos_open_regular(std::string_view name, bool& not_regular);
 
+// A stream that reads `text` (which must outlive it), for a reader that is
+// handed a file made in memory; nullptr when none can be had.
+FILE* dos_open_text(const std::string& text);
+
 // True for a name that resolves to a regular file (not a folder, a device or
 // a pipe): the only kind of file the readers of outside input open.
 bool dos_is_regular_file(std::string_view name);

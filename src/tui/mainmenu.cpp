@@ -39,10 +39,12 @@ constexpr ItemRow kExportItems[] = {
     {'N', 14104, 14105, "Neutral"},
     {'D', 14150, 14151, "DXF"},
     {'L', 14152, 14153, "glTF"},
+    {'P', 14154, 14155, "PCF"},
 };
 constexpr ItemRow kImportItems[] = {
     {'S', 14106, 14107, "Sketchmod"},
     {'N', 14108, 14109, "Neutral"},
+    {'P', 14156, 14157, "PCF"},
 };
 constexpr ItemRow kGraphicItems[] = {
     {'G', 14110, 14111, "Graphic"},

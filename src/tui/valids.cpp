@@ -56,6 +56,7 @@ int check_model_name(Form& form) {
 int filter_dbs(const char* name) { return contains_nocase(name, ".DBS"); }
 int filter_ekm(const char* name) { return contains_nocase(name, ".EKM"); }
 int filter_tnf(const char* name) { return contains_nocase(name, ".TNF"); }
+int filter_pcf(const char* name) { return contains_nocase(name, ".PCF"); }
 
 int filter_report(const char* name) {
     for (const char* extension : kReportExtensions)

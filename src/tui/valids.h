@@ -21,6 +21,7 @@ int check_model_name(Form& form);
 int filter_dbs(const char* name);
 int filter_ekm(const char* name);
 int filter_tnf(const char* name);
+int filter_pcf(const char* name);
 // Report files: any of .RPT, .CNF, .ROT, .TNF, .HGR, .SUM, .GAP, .LOG, .OUT.
 int filter_report(const char* name);
 

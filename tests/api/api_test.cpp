@@ -43,7 +43,8 @@ TEST_F(Api, ReadsTheSampleAndWritesEveryFormatItWrites) {
     EXPECT_TRUE(model.problems().empty());
     for (const ravo::FormatInfo& format : ravo::formats()) {
         const fs::path out = at("pump" + format.extension);
-        EXPECT_TRUE(ravo::write(model, out).empty()) << format.extension;
+        // A PCF file has no component for the sample's loads, and says so.
+        EXPECT_EQ(ravo::write(model, out).size(), format.extension == ".pcf" ? 1u : 0u) << format.extension;
         EXPECT_GT(fs::file_size(out), 0u) << format.extension;
     }
     EXPECT_NE(read_text(at("pump.json")).find("\"name\""), std::string::npos);

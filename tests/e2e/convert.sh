@@ -1,6 +1,7 @@
 #!/bin/bash
 # ravo --convert on the sample model: from each input format (neutral file,
-# model database, Sketchmod file) to every output format. Each output equals
+# model database, Sketchmod file, and the piping component file the neutral
+# file converts to) to every output format. Each output equals
 # what the menus write headless after the same import (the database apart
 # from its time stamps, the picture equal to the screen the graphic command
 # first shows); the SVG drawing renders with rsvg-convert, the JSON document
@@ -18,7 +19,7 @@ clock='2026-05-06 07:08:09.10'
 # Debian's Python, where the packages of .ci/setup put jsonschema and Pillow.
 py=python3
 [ -x /usr/bin/python3 ] && py=/usr/bin/python3
-outputs="dbs tnf scr ekm hp png svg json dxf glb"
+outputs="dbs tnf scr ekm hp png svg json dxf glb pcf"
 
 # convert CASE ARG...: ravo --convert in $work/CASE; leaves out, err, status.
 convert() {
@@ -58,6 +59,7 @@ menus() {
         tnf) cp "$sample_tnf" "$work/$case/pump.tnf"; opening="I N Enter" ;;
         ekm) cp "$work/ekm_source/pump.ekm" "$work/$case/pump.ekm"; opening="I S Enter" ;;
         dbs) cp "$sample_dbs" "$work/$case/pump.dbs"; opening="" ;;
+        pcf) cp "$work/convert_tnf/c/pump.pcf" "$work/$case/pump.pcf"; opening="I P Enter" ;;
     esac
     local model=""
     [ "$input" = dbs ] && model=pump
@@ -93,6 +95,8 @@ for input in tnf dbs ekm; do
         menus "$input" "E D" dxf
         menus "$input" "E L" glb
     fi
+    # The sample's loads have no component; a Sketchmod file carries none.
+    if [ "$input" = ekm ]; then menus "$input" "E P" pcf; else menus "$input" "E P Esc" pcf warned; fi
     menus "$input" "G H Esc" hp
     menus "$input" "G Esc" png
 
@@ -111,7 +115,7 @@ for input in tnf dbs ekm; do
     only_warnings "$work/convert_$input/err"
     out=$work/convert_$input/c
     [ "$input" = dbs ] && same_bytes "$sample_dbs" "$work/convert_dbs/pump.dbs" "the input database was changed"
-    for f in dbs tnf scr ekm hp dxf glb; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
+    for f in dbs tnf scr ekm hp dxf glb pcf; do same_file "$work/menu_${input}_$f/pump.$f" "$out/pump.$f"; done
     same_file "$work/menu_${input}_png/screen.png" "$out/pump.png"
     ls "$out" | grep -qv '^pump\.' && fail "files left beside the outputs: $(ls "$out")"
 
@@ -146,6 +150,17 @@ lines = {l["number"]: l for l in points}
 assert all(lines[e["line"]]["point"] == e["point"] for e in doc["elements"])
 EOF
 done
+
+# The sample's piping component file as the input, read as Import > PCF
+# file reads it.
+menus pcf "E N" tnf
+mkdir -p "$work/convert_pcf"
+cp "$work/convert_tnf/c/pump.pcf" "$work/convert_pcf/pump.pcf"
+convert convert_pcf pump.pcf pump.tnf pump2.dbs
+expect_status 0
+expect_no_errors
+same_file "$work/menu_pcf_tnf/pump.tnf" "$work/convert_pcf/pump.tnf"
+[ -s "$work/convert_pcf/pump2.dbs" ] || fail "no model written from the PCF file"
 
 # The element and line counts of the neutral sample, from its own records.
 "$py" - "$sample_tnf" "$work/convert_tnf/c/pump.json" <<'EOF' || fail "pump.json does not list the sample's lines"
@@ -313,6 +328,15 @@ expect_status 1
 expect_err_has "ravo: bad.tnf: "
 expect_err_has 'BOGUS\x1B[2J'
 [ -e "$work/bad_tnf/out.dbs" ] && fail "a model written from a faulty neutral file"
+
+# A piping component file whose pipe lacks an end: the line named, status
+# 1, nothing written.
+mkdir -p "$work/bad_pcf"
+printf 'ISOGEN-FILES ISOGEN.FLS\nPIPE\n    END-POINT 0 0 0 6\n' >"$work/bad_pcf/bad.pcf"
+convert bad_pcf bad.pcf out.dbs
+expect_status 1
+expect_line_in err "ravo: bad.pcf: $(msg 15605) 2: PIPE END-POINT"
+[ -e "$work/bad_pcf/out.dbs" ] && fail "a model written from a faulty PCF file"
 
 # A warning only (a comment cut at 253 characters) is shown, and the model
 # is converted: status 0.

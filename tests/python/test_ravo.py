@@ -27,7 +27,8 @@ def test_read_and_write_every_format(tmp_path):
     assert repr(model) == "<ravo.Model pump>"
     for fmt in ravo.formats():
         out = tmp_path / ("pump" + fmt["extension"])
-        assert model.write(out) == []
+        # A PCF file has no component for the sample's loads, and says so.
+        assert len(model.write(out)) == (1 if fmt["extension"] == ".pcf" else 0)
         assert out.stat().st_size > 0
     assert model.to_json() == (tmp_path / "pump.json").read_text(encoding="utf-8")
     assert ravo.read(str(tmp_path / "pump.dbs")).to_json() == model.to_json()

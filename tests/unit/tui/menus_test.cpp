@@ -30,11 +30,12 @@ TEST_F(MenusTest, MainMenuOpensThePulldownOfTheCurrentItem) {
     EXPECT_EQ(s.row(6), "! Neutral file   !");
     EXPECT_EQ(s.row(7), "! DXF drawing    !");
     EXPECT_EQ(s.row(8), "! glTF model     !");
-    EXPECT_EQ(s.row(9), "+----------------+");
+    EXPECT_EQ(s.row(9), "! PCF file       !");
+    EXPECT_EQ(s.row(10), "+----------------+");
     EXPECT_EQ(s.attr(4, 1), 0x70);
     EXPECT_EQ(s.attr(4, 16), 0x70);
     EXPECT_EQ(s.attr(5, 1), 0x07);
-    for (int row = 0; row < 10; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
+    for (int row = 0; row < 11; ++row) EXPECT_EQ(row_text(row), "") << row;  // all gone after
     EXPECT_EQ(wcount(), 0);
 }
 
@@ -52,7 +53,7 @@ TEST_F(MenusTest, ArrowsMoveBetweenPulldownsAndWrapAround) {
     EXPECT_EQ(snaps[3].attr(5, 1), 0x70);  // Down
     EXPECT_EQ(snaps[3].topic, "Sketchmod");
     EXPECT_EQ(snaps[3].row(1), "Write the model as a Sketchmod model file (.EKM)");
-    EXPECT_EQ(snaps[4].attr(8, 1), 0x70);  // Up twice wraps to the last item
+    EXPECT_EQ(snaps[4].attr(9, 1), 0x70);  // Up twice wraps to the last item
 }
 
 TEST_F(MenusTest, KeysThatEndTheMainMenu) {
