@@ -61,7 +61,7 @@ setup help
 run help "E Down Down Down F1" pump
 grep -q "DXF DRAWING - the model in 3D" "$work/help/screen.txt" || fail "no DXF help page"
 setup help_gltf
-run help_gltf "E Up F1" pump
+run help_gltf "E Up Up F1" pump
 grep -q "GLTF MODEL - the model as solid pipes" "$work/help_gltf/screen.txt" || fail "no glTF help page"
 
 # A damaged model: still two valid files, each with one warning naming
