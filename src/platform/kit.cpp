@@ -93,10 +93,11 @@ uint8_t& at(int x, int y) {
     return k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
 }
 
-// Puts a colour into a pixel inside the clip rectangle.
-void plot(long long x, long long y, int colour, int mode) {
-    if (!in_clip(x, y)) return;
-    uint8_t& pixel = at(static_cast<int>(x), static_cast<int>(y));
+// Puts a colour into a pixel of the page inside the clip rectangle.
+void plot(KitState& k, long long x, long long y, int colour, int mode) {
+    const KitRect& c = k.clip;
+    if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) return;
+    uint8_t& pixel = k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
     pixel = static_cast<uint8_t>(mode == kKitXor ? pixel ^ colour : colour);
 }
 
@@ -189,14 +190,41 @@ KitRect intersect(const KitRect& a, const KitRect& b) {
     return KitRect{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
-// round(i * delta / n) with halves rounded up, exact for any 32-bit span.
-__extension__ using Wide = __int128;
-long long rounded_share(long long i, long long delta, long long n) {
-    Wide a = static_cast<Wide>(2) * i * delta + n, b = static_cast<Wide>(2) * n;
-    Wide q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return static_cast<long long>(q);
+template <typename T>
+T floor_div(T a, T b) {
+    const T q = a / b;
+    return q * b > a ? q - 1 : q;
 }
+
+// round(i * delta / n) with halves rounded up (n > 0, |delta| <= n) for i =
+// first, first + 1, ...: the first share exactly in 128 bits, each next one
+// by adding the step's whole and remainder, exact in 64 bits for any 32-bit
+// span. Each share is floor((2 i delta + n) / 2n), kept as a whole and a
+// remainder in 0 to 2n - 1.
+class RoundedShares {
+public:
+    RoundedShares(long long first, long long delta, long long n) : twice_n_(2 * n) {
+        __extension__ using Wide = __int128;
+        const Wide a = static_cast<Wide>(2) * first * delta + n;
+        const Wide share = floor_div(a, Wide{twice_n_});
+        share_ = static_cast<long long>(share);
+        rest_ = static_cast<long long>(a - share * twice_n_);
+        step_ = floor_div(2 * delta, twice_n_);
+        step_rest_ = 2 * delta - step_ * twice_n_;
+    }
+    long long share() const { return share_; }
+    void next() {
+        share_ += step_;
+        rest_ += step_rest_;
+        if (rest_ >= twice_n_) {
+            rest_ -= twice_n_;
+            ++share_;
+        }
+    }
+
+private:
+    long long twice_n_, share_, rest_, step_, step_rest_;
+};
 
 // A line of `n` + 1 pixels along its major axis; the minor axis moves by the
 // rounded share of the step. Only the steps whose major coordinate lies in
@@ -215,14 +243,15 @@ void draw_line(long long x0, long long y0, long long x1, long long y1) {
     first = std::max(first, 0LL);
     last = std::min(last, n);
     int colour = mask_colour(k.pen_colour);
-    for (long long i = first; i <= last; ++i) {
+    // A line of one pixel (n = 0) has no minor delta either.
+    RoundedShares shares(first, minor_delta, std::max(n, 1LL));
+    for (long long i = first; i <= last; ++i, shares.next()) {
         if (k.line_style == kKitDashed && i % kDashPeriod >= kDashOn) continue;
-        long long share = n == 0 ? 0 : rounded_share(i, minor_delta, n);
-        long long major = major0 + i * major_step, minor = minor0 + share;
+        long long major = major0 + i * major_step, minor = minor0 + shares.share();
         if (x_major)
-            plot(major, minor, colour, k.pen_mode);
+            plot(k, major, minor, colour, k.pen_mode);
         else
-            plot(minor, major, colour, k.pen_mode);
+            plot(k, minor, major, colour, k.pen_mode);
     }
 }
 
@@ -359,11 +388,11 @@ void kit_draw_string(std::string_view text) {
                 bool lit = f.lit(code, column, row);
                 long long x = left + column;
                 if (k.text_mode == kKitXor) {
-                    if (lit) plot(x, y, colour, kKitXor);
+                    if (lit) plot(k, x, y, colour, kKitXor);
                 } else if (k.text_mode == kKitInvertedText) {
-                    plot(x, y, lit ? kBackground : colour, kKitReplace);
+                    plot(k, x, y, lit ? kBackground : colour, kKitReplace);
                 } else {
-                    plot(x, y, lit ? colour : kBackground, kKitReplace);
+                    plot(k, x, y, lit ? colour : kBackground, kKitReplace);
                 }
             }
         }
@@ -390,13 +419,13 @@ void kit_frame_rect(const KitRect& r) {
     int colour = mask_colour(k.pen_colour);
     for (long long x = r.x1; x <= r.x2; ++x) {
         if (x < k.clip.x1 || x > k.clip.x2) continue;
-        plot(x, r.y1, colour, k.pen_mode);
-        if (r.y2 != r.y1) plot(x, r.y2, colour, k.pen_mode);
+        plot(k, x, r.y1, colour, k.pen_mode);
+        if (r.y2 != r.y1) plot(k, x, r.y2, colour, k.pen_mode);
     }
     for (long long y = static_cast<long long>(r.y1) + 1; y < r.y2; ++y) {
         if (y < k.clip.y1 || y > k.clip.y2) continue;
-        plot(r.x1, y, colour, k.pen_mode);
-        if (r.x2 != r.x1) plot(r.x2, y, colour, k.pen_mode);
+        plot(k, r.x1, y, colour, k.pen_mode);
+        if (r.x2 != r.x1) plot(k, r.x2, y, colour, k.pen_mode);
     }
 }
 
