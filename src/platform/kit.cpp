@@ -506,8 +506,10 @@ const std::string& kit_last_print_file() { return kit().print_file; }
 
 // ---- state ------------------------------------------------------------------------
 
+// Only recorded: the next start of a device takes it, and an output that never
+// draws builds no page or font for it.
 void kit_serve_page_size(int width, int height) {
-    KitState& k = kit();
+    KitState& k = context_state<KitState>();
     const bool chosen = width >= kKitMinPage && height >= kKitMinPage && width <= kKitMaxPage && height <= kKitMaxPage;
     k.served_width = chosen ? width : 0;
     k.served_height = chosen ? height : 0;
