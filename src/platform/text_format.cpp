@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -227,7 +228,49 @@ bool append_integer(std::string& out, const Spec& s, Args& a) {
     }
 }
 
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int kMostExactDecimals = 9;
+
+// "%.<decimals>f" of v for up to nine decimals and |v| < 2^63, from v's
+// exact binary value m 2^e: m 10^decimals (below 2^83) shifted right by -e,
+// rounded to nearest with ties to even, as printf rounds. False for the
+// other values, which the general conversion writes.
+bool append_fixed_exact(std::string& out, double v, int decimals) {
+    const double a = std::fabs(v);
+    if (!(a < 0x1p63) || decimals > kMostExactDecimals) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(a, &exponent);
+    const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;
+    const uint64_t ten = kPowersOfTen[decimals];
+    __extension__ using Wide = unsigned __int128;
+    Wide scaled = 0;  // round(a 10^decimals)
+    if (shift <= 0) {
+        scaled = static_cast<Wide>(m << -shift) * ten;
+    } else if (shift < 84) {
+        const Wide n = static_cast<Wide>(m) * ten;
+        scaled = n >> shift;
+        const Wide rest = n - (scaled << shift), half = static_cast<Wide>(1) << (shift - 1);
+        if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }
+    // Most values fit 64 bits, whose division is the quicker.
+    const bool narrow = (scaled >> 64) == 0;
+    const auto whole = narrow ? static_cast<uint64_t>(scaled) / ten : static_cast<uint64_t>(scaled / ten);
+    const auto part = narrow ? static_cast<uint64_t>(scaled) % ten : static_cast<uint64_t>(scaled % ten);
+    if (std::signbit(v)) out += '-';
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    out.append(digits, end);
+    if (decimals == 0) return true;
+    out += '.';
+    end = std::to_chars(digits, digits + sizeof digits, part).ptr;
+    out.append(static_cast<size_t>(decimals - (end - digits)), '0');
+    out.append(digits, end);
+    return true;
+}
+
 void append_real(std::string& out, double v, std::chars_format style, int precision) {
+    if (style == std::chars_format::fixed && append_fixed_exact(out, v, precision)) return;
     char digits[kNumberRoom];
     const auto result = std::to_chars(digits, digits + sizeof digits, v, style, precision);
     out.append(digits, result.ptr);
