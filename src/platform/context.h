@@ -24,7 +24,8 @@ public:
     template <class State>
     State& state() {
         const size_t id = state_id<State>();
-        if (id < slots_.size() && slots_[id]) return static_cast<Holder<State>&>(*slots_[id]).value;
+        if (id < slots_.size() && slots_[id]) [[likely]]
+            return static_cast<Holder<State>&>(*slots_[id]).value;
         return make<State>(id);
     }
 
@@ -46,8 +47,9 @@ private:
 
     // A state made while another is being made (its constructor asks for
     // it) is made first and so ends last.
+    // Out of line, so that the lookup above stays small enough to inline.
     template <class State>
-    State& make(size_t id) {
+    [[gnu::noinline]] State& make(size_t id) {
         auto holder = std::make_unique<Holder<State>>();
         State& value = holder->value;
         if (id >= slots_.size()) slots_.resize(id + 1);
@@ -60,9 +62,19 @@ private:
     std::vector<size_t> made_;                  // ids in the order made; ended in reverse
 };
 
+// The context a ContextScope made current on this thread, or null.
+extern __thread Context* g_current_context;
+
+// A context of the thread's own, made on first use.
+Context& own_context();
+
 // The current context of this thread: the one a ContextScope made current,
-// else one of the thread's own, made on first use.
-Context& current_context();
+// else one of the thread's own. Inline, as every module state is reached
+// through it.
+inline Context& current_context() {
+    Context* current = g_current_context;
+    return current ? *current : own_context();
+}
 
 // The module state of type State in the current context.
 template <class State>
