@@ -101,7 +101,7 @@ void plot(KitState& k, long long x, long long y, int colour, int mode) {
     pixel = static_cast<uint8_t>(mode == kKitXor ? pixel ^ colour : colour);
 }
 
-int mask_colour(int colour) { return colour & (kit().device.colours - 1); }
+int mask_colour(const KitState& k, int colour) { return colour & (k.device.colours - 1); }
 
 void flip_cursor() {
     KitState& k = kit();
@@ -118,15 +118,18 @@ void flip_cursor() {
 // back afterwards, so hiding it later restores exactly what was drawn.
 class PageChange {
 public:
-    PageChange() {
-        if (kit().cursor_shown) flip_cursor();
+    explicit PageChange(KitState& k) : k_(k) {
+        if (k_.cursor_shown) flip_cursor();
     }
     ~PageChange() {
-        if (kit().cursor_shown) flip_cursor();
-        ++kit().version;
+        if (k_.cursor_shown) flip_cursor();
+        ++k_.version;
     }
     PageChange(const PageChange&) = delete;
     PageChange& operator=(const PageChange&) = delete;
+
+private:
+    KitState& k_;
 };
 
 void set_palette(int colours) {
@@ -229,8 +232,7 @@ private:
 // A line of `n` + 1 pixels along its major axis; the minor axis moves by the
 // rounded share of the step. Only the steps whose major coordinate lies in
 // the clip rectangle are walked, so far-off end points cost nothing.
-void draw_line(long long x0, long long y0, long long x1, long long y1) {
-    KitState& k = kit();
+void draw_line(KitState& k, long long x0, long long y0, long long x1, long long y1) {
     long long dx = x1 - x0, dy = y1 - y0;
     bool x_major = std::llabs(dx) >= std::llabs(dy);
     long long n = std::max(std::llabs(dx), std::llabs(dy));
@@ -242,7 +244,7 @@ void draw_line(long long x0, long long y0, long long x1, long long y1) {
     long long last = major_step > 0 ? high - major0 : major0 - low;
     first = std::max(first, 0LL);
     last = std::min(last, n);
-    int colour = mask_colour(k.pen_colour);
+    int colour = mask_colour(k, k.pen_colour);
     // A line of one pixel (n = 0) has no minor delta either.
     RoundedShares shares(first, minor_delta, std::max(n, 1LL));
     for (long long i = first; i <= last; ++i, shares.next()) {
@@ -344,7 +346,7 @@ KitFontMetrics kit_font_metrics() {
 
 // ---- the pen ----------------------------------------------------------------
 
-void kit_pen_colour(int colour) { kit().pen_colour = mask_colour(colour); }
+void kit_pen_colour(int colour) { kit().pen_colour = mask_colour(kit(), colour); }
 int kit_current_pen_colour() { return kit().pen_colour; }
 
 void kit_transfer_mode(int mode) {
@@ -363,9 +365,10 @@ void kit_line_style(int style) { kit().line_style = style == kKitDashed ? kKitDa
 void kit_move_to(int x, int y) { kit().pen = KitPoint{x, y}; }
 
 void kit_line_to(int x, int y) {
-    PageChange change;
-    draw_line(kit().pen.x, kit().pen.y, x, y);
-    kit().pen = KitPoint{x, y};
+    KitState& k = kit();
+    PageChange change(k);
+    draw_line(k, k.pen.x, k.pen.y, x, y);
+    k.pen = KitPoint{x, y};
 }
 
 KitPoint kit_pen_position() { return kit().pen; }
@@ -376,9 +379,9 @@ void kit_draw_string(std::string_view text) {
         k.error = kKitErrorString;
         text = text.substr(0, kKitMaxString);
     }
-    PageChange change;
+    PageChange change(k);
     const KitFont& f = k.font;
-    int colour = mask_colour(k.pen_colour);
+    int colour = mask_colour(k, k.pen_colour);
     long long left = k.pen.x;
     long long bottom = static_cast<long long>(k.pen.y) - f.descent;
     for (unsigned char code : text) {
@@ -415,8 +418,8 @@ KitRect kit_copy_rect(const KitRect& rect) { return rect; }
 
 void kit_frame_rect(const KitRect& r) {
     KitState& k = kit();
-    PageChange change;
-    int colour = mask_colour(k.pen_colour);
+    PageChange change(k);
+    int colour = mask_colour(k, k.pen_colour);
     for (long long x = r.x1; x <= r.x2; ++x) {
         if (x < k.clip.x1 || x > k.clip.x2) continue;
         plot(k, x, r.y1, colour, k.pen_mode);
@@ -432,7 +435,7 @@ void kit_frame_rect(const KitRect& r) {
 void kit_erase_rect(const KitRect& rect) {
     KitRect area = intersect(rect, kit().clip);
     if (area.x1 > area.x2 || area.y1 > area.y2) return;
-    PageChange change;
+    PageChange change(kit());
     for (int y = area.y1; y <= area.y2; ++y)
         std::fill_n(&at(area.x1, y), area.x2 - area.x1 + 1, static_cast<uint8_t>(kBackground));
     forget_text(area);
