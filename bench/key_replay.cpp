@@ -13,6 +13,7 @@
 #include "core/pathname.h"
 #include "core/report.h"
 #include "interchange/interchange.h"
+#include "checked.h"
 #include "largest_model.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
@@ -156,4 +157,4 @@ BENCHMARK(BM_ReplayMenuSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()
