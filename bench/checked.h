@@ -5,6 +5,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +31,11 @@ inline void require(benchmark::State& state, bool done, const char* what) {
     if (!done) state.SkipWithError(what);
 }
 
-// The console reporter, noting the runs that ended with an error.
+// The console reporter as BENCHMARK_MAIN sets it up (colours on a terminal
+// only), noting the runs that ended with an error.
 class CheckedReporter : public benchmark::ConsoleReporter {
 public:
+    CheckedReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.error_occurred) failed.push_back(run.benchmark_name() + ": " + run.error_message);
