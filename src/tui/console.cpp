@@ -171,11 +171,15 @@ void vio_put_run(int offset, int count, CellAt cell_at) {
     display_refresh();
 }
 
+// The image's cells are laid out as the page's, so a row moves as one copy.
 void send_row(int row, int left, int right) {
     if (row < 0 || row >= kRows) return;
-    const int first = std::max(left, 0);
-    const auto& cells = con().screen[row];
-    vio_put_run(row * kCols + first, std::min(right, kCols - 1) - first + 1, [&](int i) { return cells[first + i]; });
+    const int first = std::max(left, 0), last = std::min(right, kCols - 1);
+    if (last < first) return;
+    vio_check();
+    std::memcpy(video_page() + (row * kCols + first) * 2, &con().screen[row][first],
+                static_cast<size_t>(last - first + 1) * sizeof(Cell));
+    display_refresh();
 }
 
 void explode_pause(int k) {
@@ -218,25 +222,26 @@ void send_rect(const WindowDesc& w, bool opening) {
 
 // ---- the screen image ------------------------------------------------------
 
-void image_put(int row, int column, uint8_t ch, uint8_t attr) {
-    if (on_screen(row, column)) con().screen[row][column] = Cell{ch, attr};
+void image_put(ConsoleState& s, int row, int column, uint8_t ch, uint8_t attr) {
+    if (on_screen(row, column)) s.screen[row][column] = Cell{ch, attr};
 }
 
 void draw_frame(const WindowDesc& w) {
+    ConsoleState& console = con();
     const FrameStyle& s = kFrames[(w.flags & kWinFrameStyle) == 0x20 ? 1 : 0];
     uint8_t a = w.frame_attr;
     for (int c = w.left + 1; c < w.right; ++c) {
-        image_put(w.top, c, s.horizontal, a);
-        image_put(w.bottom, c, s.horizontal, a);
+        image_put(console, w.top, c, s.horizontal, a);
+        image_put(console, w.bottom, c, s.horizontal, a);
     }
     for (int r = w.top + 1; r < w.bottom; ++r) {
-        image_put(r, w.left, s.vertical, a);
-        image_put(r, w.right, s.vertical, a);
+        image_put(console, r, w.left, s.vertical, a);
+        image_put(console, r, w.right, s.vertical, a);
     }
-    image_put(w.top, w.left, s.top_left, a);
-    image_put(w.top, w.right, s.top_right, a);
-    image_put(w.bottom, w.left, s.bottom_left, a);
-    image_put(w.bottom, w.right, s.bottom_right, a);
+    image_put(console, w.top, w.left, s.top_left, a);
+    image_put(console, w.top, w.right, s.top_right, a);
+    image_put(console, w.bottom, w.left, s.bottom_left, a);
+    image_put(console, w.bottom, w.right, s.bottom_right, a);
     if (w.title.empty()) return;
     int width = w.right - w.left;
     int n = static_cast<int>(w.title.size());
@@ -244,23 +249,25 @@ void draw_frame(const WindowDesc& w) {
     int column = w.left + width / 2 - m / 2;
     if (column == w.left) ++column;
     for (size_t i = 0; i < w.title.size() && column < w.right; ++i, ++column)
-        image_put(w.top, column, static_cast<uint8_t>(w.title[i]), w.title_attr);
+        image_put(console, w.top, column, static_cast<uint8_t>(w.title[i]), w.title_attr);
 }
 
 void paint_window(const WindowDesc& w) {
     if (w.flags & kWinFramed) draw_frame(w);
+    ConsoleState& s = con();
     int f = w.f();
     for (int r = 0; r < w.height; ++r)
         for (int c = 0; c < w.width; ++c) {
             const Cell& cell = w.buffer[r * w.width + c];
-            image_put(w.top + f + r, w.left + f + c, cell.ch, cell.attr);
+            image_put(s, w.top + f + r, w.left + f + c, cell.ch, cell.attr);
         }
 }
 
 void restore_background(const WindowDesc& w) {
+    ConsoleState& s = con();
     for (int r = std::max(w.top, 0); r <= std::min(w.bottom, kRows - 1); ++r)
         for (int c = std::max(w.left, 0); c <= std::min(w.right, kCols - 1); ++c)
-            con().screen[r][c] = con().background[r][c];
+            s.screen[r][c] = s.background[r][c];
 }
 
 void repaint_others(int handle) {
@@ -307,18 +314,20 @@ bool valid_open(int handle) {
 }
 
 bool covered_above(int handle, int row, int column) {
-    const std::vector<int>& z = con().zorder;
+    const ConsoleState& s = con();
+    const std::vector<int>& z = s.zorder;
     auto it = std::find(z.begin(), z.end(), handle);
     if (it == z.end()) return false;
     for (++it; it != z.end(); ++it)
-        if (con().win[*it].contains(row, column)) return true;
+        if (s.win[*it].contains(row, column)) return true;
     return false;
 }
 
 // The lowest free handle, kSlots when all are taken.
 int free_slot() {
+    const ConsoleState& s = con();
     int handle = 1;
-    while (handle < kSlots && (con().win[handle].flags & kWinOpen)) ++handle;
+    while (handle < kSlots && (s.win[handle].flags & kWinOpen)) ++handle;
     return handle;
 }
 
@@ -609,7 +618,7 @@ int wputc(int handle, uint8_t character, uint8_t attribute) {
     if (w.flags & kWinDisplayed) {
         int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
         if (!covered_above(handle, row, column)) {
-            image_put(row, column, character, attribute);
+            image_put(s, row, column, character, attribute);
             vio_put(row, column, Cell{character, attribute});
         }
     }
