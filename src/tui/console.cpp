@@ -86,7 +86,6 @@ struct ConsoleState {
     bool suspended = false;
     bool blank_background = true;
     int cursor_row = 0, cursor_column = 0;  // the logical cursor
-    bool hold_cursor = false;               // wputs updates the cursor once at its end
     Image screen{};
     Image background{};
     std::array<WindowDesc, kSlots> win{};
@@ -609,24 +608,49 @@ void wgotoxy(int row, int column) {
     }
 }
 
+namespace {
+
+// Puts `count` characters into an open window from its cursor on, moving the
+// cursor past each and wrapping at the window's edges; where the window is
+// shown and no window above covers a cell, the cell goes to the screen image
+// and the page too. A window on top is covered nowhere, and the page is
+// reached once for the whole text.
+void put_cells(ConsoleState& s, int handle, const char* text, size_t count, uint8_t attribute) {
+    WindowDesc& w = s.win[handle];
+    const bool on_top = !s.zorder.empty() && s.zorder.back() == handle;
+    uint8_t* page = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        normalize_cursor(w);
+        const Cell cell{static_cast<uint8_t>(text[i]), attribute};
+        w.buffer[w.cursor_row * w.width + w.cursor_column] = cell;
+        const int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
+        if ((w.flags & kWinDisplayed) && (on_top || !covered_above(handle, row, column))) {
+            if (!page) {
+                vio_check();
+                page = video_page();
+            }
+            if (on_screen(row, column)) {
+                s.screen[row][column] = cell;
+                page[(row * kCols + column) * 2] = cell.ch;
+                page[(row * kCols + column) * 2 + 1] = cell.attr;
+            }
+        }
+        if (++w.cursor_column >= w.width) {
+            w.cursor_column = 0;
+            if (++w.cursor_row >= w.height) w.cursor_row = 0;
+        }
+    }
+    if (page) display_refresh();
+}
+
+}  // namespace
+
 int wputc(int handle, uint8_t character, uint8_t attribute) {
     ConsoleState& s = con();
     if (!valid_open(handle)) return -1;
-    WindowDesc& w = s.win[handle];
-    normalize_cursor(w);
-    w.buffer[w.cursor_row * w.width + w.cursor_column] = Cell{character, attribute};
-    if (w.flags & kWinDisplayed) {
-        int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
-        if (!covered_above(handle, row, column)) {
-            image_put(s, row, column, character, attribute);
-            vio_put(row, column, Cell{character, attribute});
-        }
-    }
-    if (++w.cursor_column >= w.width) {
-        w.cursor_column = 0;
-        if (++w.cursor_row >= w.height) w.cursor_row = 0;
-    }
-    if ((w.flags & kWinCursor) && !s.hold_cursor) update_cursor();
+    const char text = static_cast<char>(character);
+    put_cells(s, handle, &text, 1, attribute);
+    if (s.win[handle].flags & kWinCursor) update_cursor();
     return 0;
 }
 
@@ -650,9 +674,7 @@ void wputs(const char* text, uint8_t attribute) {
         scr_puts(s.cursor_row, s.cursor_column, text, attribute);
         return;
     }
-    s.hold_cursor = true;
-    for (const char* p = text; *p; ++p) wputc(s.current, static_cast<uint8_t>(*p), attribute);
-    s.hold_cursor = false;
+    if (valid_open(s.current)) put_cells(s, s.current, text, std::strlen(text), attribute);
     update_cursor();
     copy_cursor_to_logical();
 }
@@ -672,9 +694,7 @@ int wputs_at(int handle, int row, int column, const char* text, uint8_t attribut
     WindowDesc& w = s.win[handle];
     w.cursor_row = row;
     w.cursor_column = column;
-    s.hold_cursor = true;
-    for (const char* p = text; *p; ++p) wputc(handle, static_cast<uint8_t>(*p), attribute);
-    s.hold_cursor = false;
+    put_cells(s, handle, text, std::strlen(text), attribute);
     update_cursor();
     return 0;
 }
