@@ -1,7 +1,7 @@
 // Import of a Sketchmod file of 1260 entities (the most the import takes)
 // and export of the largest model the listing holds (999 lines), with the
 // pauses of both completed at once by the virtual clock. Goals: import
-// 50 ms, export 20 ms.
+// 50 ms, export 20 ms, the long run's export 12 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -110,7 +110,7 @@ void BM_ExportLongRun(benchmark::State& state) {
     for (auto _ : state) export_command('S');
     bench::written_size(state, "LONG.ekm");
     state.counters["lines"] = line_count();
-    state.counters["goal_ms"] = 20;
+    state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_ExportLongRun)->Unit(benchmark::kMillisecond);
 
