@@ -1,6 +1,7 @@
 #include "platform/text_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -238,10 +239,11 @@ constexpr int kMostExactDecimals = 9;
 bool append_fixed_exact(std::string& out, double v, int decimals) {
     const double a = std::fabs(v);
     if (!(a < 0x1p63) || decimals > kMostExactDecimals) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(a, &exponent);
-    const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;
+    // a = m 2^-shift, from its bits: a subnormal has no hidden bit.
+    const auto bits = std::bit_cast<uint64_t>(a);
+    const int biased = static_cast<int>(bits >> 52);
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (biased != 0 ? uint64_t{1} << 52 : 0);
+    const int shift = 1075 - std::max(biased, 1);
     const uint64_t ten = kPowersOfTen[decimals];
     __extension__ using Wide = unsigned __int128;
     Wide scaled = 0;  // round(a 10^decimals)
