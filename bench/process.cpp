@@ -5,6 +5,9 @@
 // all ten outputs; and, under valgrind when it is installed, the instructions
 // of the plot of the largest model.
 //   bench_process [RAVO_BINARY]
+// The commands run in a scratch folder under $TMPDIR (else /tmp): ravo syncs
+// every file it writes before renaming it into place, so on a disk the
+// conversions wait for it; TMPDIR=/dev/shm measures the work itself.
 // A command that fails ends the benchmark with a message and status 1.
 #include <fcntl.h>
 #include <spawn.h>
@@ -167,7 +170,7 @@ void measure(const std::string& ravo) {
     for (const char* out : kTenOutputs) total += fs::file_size(out);
     write_filler("filler", total);
 
-    std::printf("ravo: %s\n", ravo.c_str());
+    std::printf("ravo: %s, in %s\n", ravo.c_str(), fs::current_path().c_str());
     const Pairs all = pairs(ten, {"/bin/cp", "filler", "filler.copy"});
     print_ratio("all ten outputs of the largest model / cp of their size", all, 8);
     const Pairs read = pairs({ravo, "--convert", "large.tnf", "read.dbs"}, {"/bin/true"});
