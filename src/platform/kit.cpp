@@ -93,12 +93,18 @@ uint8_t& at(int x, int y) {
     return k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
 }
 
+// Puts a colour into a pixel of the page the caller knows to be inside the
+// clip rectangle.
+void put_pixel(KitState& k, long long x, long long y, int colour, int mode) {
+    uint8_t& pixel = k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
+    pixel = static_cast<uint8_t>(mode == kKitXor ? pixel ^ colour : colour);
+}
+
 // Puts a colour into a pixel of the page inside the clip rectangle.
 void plot(KitState& k, long long x, long long y, int colour, int mode) {
     const KitRect& c = k.clip;
     if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) return;
-    uint8_t& pixel = k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
-    pixel = static_cast<uint8_t>(mode == kKitXor ? pixel ^ colour : colour);
+    put_pixel(k, x, y, colour, mode);
 }
 
 int mask_colour(const KitState& k, int colour) { return colour & (k.device.colours - 1); }
@@ -229,9 +235,34 @@ private:
     long long twice_n_, share_, rest_, step_, step_rest_;
 };
 
+// The steps of a line to walk: from `first` to `last`, the major coordinate
+// moving by `major_step` from `major0`, the minor one by the rounded shares
+// from `minor0`.
+struct LineSteps {
+    long long first, last, major0, major_step, minor0;
+    bool x_major;
+};
+
+// Plots the steps; without `Clip` every pixel is known to lie in the clip
+// rectangle and is put unchecked.
+template <bool Clip>
+void walk_line(KitState& k, const LineSteps& s, RoundedShares shares, int colour) {
+    const bool dashed = k.line_style == kKitDashed;
+    for (long long i = s.first; i <= s.last; ++i, shares.next()) {
+        if (dashed && i % kDashPeriod >= kDashOn) continue;
+        const long long major = s.major0 + i * s.major_step, minor = s.minor0 + shares.share();
+        const long long x = s.x_major ? major : minor, y = s.x_major ? minor : major;
+        if (Clip)
+            plot(k, x, y, colour, k.pen_mode);
+        else
+            put_pixel(k, x, y, colour, k.pen_mode);
+    }
+}
+
 // A line of `n` + 1 pixels along its major axis; the minor axis moves by the
 // rounded share of the step. Only the steps whose major coordinate lies in
-// the clip rectangle are walked, so far-off end points cost nothing.
+// the clip rectangle are walked, so far-off end points cost nothing; when
+// both ends of the minor axis lie in it too, no pixel needs its own check.
 void draw_line(KitState& k, long long x0, long long y0, long long x1, long long y1) {
     long long dx = x1 - x0, dy = y1 - y0;
     bool x_major = std::llabs(dx) >= std::llabs(dy);
@@ -246,15 +277,13 @@ void draw_line(KitState& k, long long x0, long long y0, long long x1, long long 
     last = std::min(last, n);
     int colour = mask_colour(k, k.pen_colour);
     // A line of one pixel (n = 0) has no minor delta either.
-    RoundedShares shares(first, minor_delta, std::max(n, 1LL));
-    for (long long i = first; i <= last; ++i, shares.next()) {
-        if (k.line_style == kKitDashed && i % kDashPeriod >= kDashOn) continue;
-        long long major = major0 + i * major_step, minor = minor0 + shares.share();
-        if (x_major)
-            plot(k, major, minor, colour, k.pen_mode);
-        else
-            plot(k, minor, major, colour, k.pen_mode);
-    }
+    const RoundedShares shares(first, minor_delta, std::max(n, 1LL));
+    const LineSteps steps{first, last, major0, major_step, minor0, x_major};
+    const long long minor_low = x_major ? k.clip.y1 : k.clip.x1, minor_high = x_major ? k.clip.y2 : k.clip.x2;
+    if (std::min(minor0, minor0 + minor_delta) >= minor_low && std::max(minor0, minor0 + minor_delta) <= minor_high)
+        walk_line<false>(k, steps, shares, colour);
+    else
+        walk_line<true>(k, steps, shares, colour);
 }
 
 }  // namespace
