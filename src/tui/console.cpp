@@ -187,10 +187,14 @@ void explode_pause(int k) {
 }
 
 // One outline of the explode effect, d steps in from the rectangle's edges
-// (one row and two columns a step), with the column just inside each side.
-bool send_outline(int top, int left, int bottom, int right, int d) {
+// (one row and two columns a step), with the column just inside each side;
+// false when there is none. Only `shown` sends it: a display that shows
+// nothing between key waits (headless, or none) never shows an outline,
+// which the whole rectangle sent after the last one covers.
+bool send_outline(int top, int left, int bottom, int right, int d, bool shown) {
     int r0 = top + d, r1 = bottom - d, c0 = left + 2 * d, c1 = right - 2 * d;
     if (r0 > r1 || c0 > c1) return false;
+    if (!shown) return true;
     send_row(r0, c0, c1);
     send_row(r1, c0, c1);
     for (int r = r0; r <= r1; ++r)
@@ -205,9 +209,11 @@ void send_rect(const WindowDesc& w, bool opening) {
         int h = bottom - top + 1, wd = right - left + 1;
         int k = std::min(h, wd / 2) / 2;
         int steps = k < 2 ? std::min(h, wd) : k;
+        // The pauses stay either way, so the clock runs as it does on a screen.
+        const bool shown = display_is_open() && !display_is_headless();
         for (int i = 0; i < steps; ++i) {
             int d = opening ? steps - 1 - i : i;
-            if (send_outline(top, left, bottom, right, d)) explode_pause(k);
+            if (send_outline(top, left, bottom, right, d, shown)) explode_pause(k);
         }
         // The outlines leave the middle of a wide window untouched.
         for (int r = top; r <= bottom; ++r) send_row(r, left, right);
