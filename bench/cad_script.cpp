@@ -15,6 +15,7 @@
 #include "graphics/view.h"
 #include "interchange/interchange.h"
 #include "interchange/tnfin.h"
+#include "checked.h"
 #include "largest_model.h"
 #include "core/program.h"
 
@@ -33,13 +34,13 @@ void BM_CadScriptExportLargest(benchmark::State& state) {
     g.set_item_shown(kItemNames, 1);
     g.set_item_shown(kItemDimensions, 1);
     for (auto _ : state) export_command('A');
+    bench::require(state, line_count() > 0, "the model was not read");
     state.counters["lines"] = line_count();
-    state.counters["script_kB"] =
-        static_cast<double>(std::filesystem::file_size("LARGE.scr")) / 1024.0;
+    state.counters["script_kB"] = bench::written_size(state, "LARGE.scr") / 1024.0;
     state.counters["goal_ms"] = 20;
 }
 BENCHMARK(BM_CadScriptExportLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

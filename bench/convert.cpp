@@ -11,6 +11,7 @@
 
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
+#include "checked.h"
 #include "largest_model.h"
 
 namespace {
@@ -35,7 +36,7 @@ void BM_ConvertLargestToEveryOutput(benchmark::State& state) {
     }
     double bytes = 0;
     for (const char* out : {"out.dbs", "out.scr", "out.ekm", "out.hp", "out.png", "out.svg", "out.json"})
-        bytes += static_cast<double>(std::filesystem::file_size(out));
+        bytes += ravo::bench::written_size(state, out);
     state.counters["written_kB"] = bytes / 1024.0;
     state.counters["goal_ms"] = kGoalMs;
 }
@@ -43,4 +44,4 @@ BENCHMARK(BM_ConvertLargestToEveryOutput)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -1,7 +1,7 @@
 // Import of a Sketchmod file of 1260 entities (the most the import takes)
 // and export of the largest model the listing holds (999 lines), with the
 // pauses of both completed at once by the virtual clock. Goals: import
-// 50 ms, export 20 ms.
+// 50 ms, export 20 ms, the long run's export 12 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checked.h"
 #include "largest_model.h"
 #include "db/dbio.h"
 #include "db/dbm.h"
@@ -76,6 +77,7 @@ void BM_ImportMostEntities(benchmark::State& state) {
     quiet_setup();
     write("MOST.ekm", staircase(1260, 40));
     for (auto _ : state) ekm_import("MOST");
+    bench::require(state, line_count() > 0, "the import read no lines");
     state.counters["lines"] = line_count();
     state.counters["goal_ms"] = 50;
 }
@@ -88,9 +90,10 @@ void BM_ExportLargest(benchmark::State& state) {
     // Runs of two pipes and a bend: the import fills all 999 listing lines.
     write("LARGE.ekm", staircase(1260, 2));
     ekm_import("LARGE");
+    std::filesystem::remove("LARGE.ekm");  // the export writes it again
     for (auto _ : state) export_command('S');
     state.counters["lines"] = line_count();
-    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size("LARGE.ekm")) / 1024.0;
+    state.counters["file_kB"] = bench::written_size(state, "LARGE.ekm") / 1024.0;
     state.counters["goal_ms"] = 20;
 }
 BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
@@ -103,12 +106,14 @@ void BM_ExportLongRun(benchmark::State& state) {
     quiet_setup();
     write("LONG.ekm", staircase(1260, 1000));
     ekm_import("LONG");
+    std::filesystem::remove("LONG.ekm");  // the export writes it again
     for (auto _ : state) export_command('S');
+    bench::written_size(state, "LONG.ekm");
     state.counters["lines"] = line_count();
-    state.counters["goal_ms"] = 20;
+    state.counters["goal_ms"] = 12;
 }
 BENCHMARK(BM_ExportLongRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "checked.h"
 #include "largest_model.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -65,6 +66,7 @@ void BM_DrawPass(benchmark::State& state) {
         draw_pass();
     }
     leave_graphics();
+    bench::require(state, line_count() > 0, "the model was not read");
     state.counters["lines"] = line_count();
     state.counters["rows"] = rows_allocated();
     state.counters["goal_ms"] = 5;
@@ -101,4 +103,4 @@ BENCHMARK(BM_OrbitKeys)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -13,6 +13,7 @@
 #include "core/pathname.h"
 #include "core/report.h"
 #include "interchange/interchange.h"
+#include "checked.h"
 #include "largest_model.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
@@ -120,7 +121,7 @@ void start_session(std::string& script) {
     key_set_help_hook(help_show);
 }
 
-// Goal: at least 200,000 keys a second.
+// Goal: at least 400,000 keys a second.
 void BM_ReplayMenuSession(benchmark::State& state) {
     PickerFolder folder;
     std::string script = session_script();
@@ -147,7 +148,7 @@ void BM_ReplayMenuSession(benchmark::State& state) {
         keys += std::size(kToStart) + kRounds * static_cast<int64_t>(std::size(kRound));
     }
     state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate);
-    state.counters["goal_keys_per_second"] = 200000;
+    state.counters["goal_keys_per_second"] = 400000;
     display_set_input_end_handler(nullptr);
     display_close();
     session.reset();
@@ -156,4 +157,4 @@ BENCHMARK(BM_ReplayMenuSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 #include "interchange/dxf.h"
 #include "interchange/gltf.h"
 #include "interchange/tnfin.h"
+#include "checked.h"
 #include "largest_model.h"
 
 namespace {
@@ -28,8 +29,8 @@ void import_largest() {
 void BM_DxfLargest(benchmark::State& state) {
     Scratch scratch;
     import_largest();
-    for (auto _ : state) dxf_write("LARGE.dxf");
-    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size("LARGE.dxf")) / 1024.0;
+    for (auto _ : state) bench::require(state, dxf_write("LARGE.dxf"), "the DXF drawing was not written");
+    state.counters["file_kB"] = bench::written_size(state, "LARGE.dxf") / 1024.0;
     state.counters["goal_ms"] = 50;
 }
 BENCHMARK(BM_DxfLargest)->Unit(benchmark::kMillisecond);
@@ -37,8 +38,8 @@ BENCHMARK(BM_DxfLargest)->Unit(benchmark::kMillisecond);
 void BM_GltfLargest(benchmark::State& state) {
     Scratch scratch;
     import_largest();
-    for (auto _ : state) gltf_write("LARGE.glb");
-    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size("LARGE.glb")) / 1024.0;
+    for (auto _ : state) bench::require(state, gltf_write("LARGE.glb"), "the glTF model was not written");
+    state.counters["file_kB"] = bench::written_size(state, "LARGE.glb") / 1024.0;
     state.counters["goal_kB"] = 5 * 1024;
     state.counters["goal_ms"] = 50;
 }
@@ -46,4 +47,4 @@ BENCHMARK(BM_GltfLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checked.h"
 #include "largest_model.h"
 #include "platform/kit.h"
 #include "platform/sixel.h"
@@ -61,6 +62,7 @@ void BM_SixelFrame(benchmark::State& state) {
         sixel_encode(SixelSource{page.width, page.height, page.pixels, palette}, width, height, out);
         benchmark::DoNotOptimize(out.data());
     }
+    bench::require(state, !out.empty(), "no frame was encoded");
     state.counters["KB_per_frame"] = static_cast<double>(out.size()) / 1000.0;
     state.SetLabel("goal: <= 10 ms and <= 80 KB at 640 x 480");
 }
@@ -68,4 +70,4 @@ BENCHMARK(BM_SixelFrame)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "checked.h"
 #include "largest_model.h"
 #include "db/dbm.h"
 #include "db/model.h"
@@ -73,6 +74,7 @@ void set_up() {
 }
 
 void report(benchmark::State& state, double goal_ms) {
+    bench::require(state, line_count() > 0, "the model was not read");
     state.counters["lines"] = line_count();
     state.counters["rows"] = rows_allocated();
     state.counters["goal_ms"] = goal_ms;
@@ -100,7 +102,7 @@ void BM_PlotEveryKind(benchmark::State& state) {
         hp_open("EVERY");
         plot_window();
     }
-    state.counters["plot_bytes"] = static_cast<double>(std::filesystem::file_size("EVERY.hp"));
+    state.counters["plot_bytes"] = bench::written_size(state, "EVERY.hp");
     leave_graphics();
     report(state, 40);
 }
@@ -108,4 +110,4 @@ BENCHMARK(BM_PlotEveryKind)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

@@ -2,6 +2,8 @@
 // 80 x 25 and the main menu is driven with arrow keys. Each figure is the
 // median over the keys (with the least and the most), beside its goal.
 //   bench_terminal_bytes [RAVO_BINARY]
+// A program that cannot be started, or that ends or writes nothing before
+// its first screen, ends the benchmark with a message and status 1.
 #include <pty.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,6 +67,22 @@ Session start(const std::string& ravo, const std::filesystem::path& work, bool t
     return s;
 }
 
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_terminal_bytes: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// The program must still run after its first screen, and have written one.
+void check_started(const Session& s, const std::string& ravo, size_t first_bytes) {
+    int status = 0;
+    if (::waitpid(s.pid, &status, WNOHANG) == s.pid) {
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        fail(ravo + (code == 127 ? " could not be started" : " ended with status " + std::to_string(code)) +
+             " before its first screen");
+    }
+    if (first_bytes == 0) fail(ravo + " wrote no first screen");
+}
+
 void stop(Session& s) {
     ::kill(s.pid, SIGTERM);
     ::waitpid(s.pid, nullptr, 0);
@@ -97,7 +115,9 @@ void measure(const std::string& ravo, const std::filesystem::path& work, bool tr
     Figure repaint{"full repaint (resize)", {}, 1500};
     for (int run = 0; run < 3; ++run) {
         Session s = start(ravo, work, truecolour);
+        if (s.pid < 0) fail("no pseudo-terminal for " + ravo);
         first.bytes.push_back(drain(s.master, kStartQuietMs));
+        check_started(s, ravo, first.bytes.back());
         for (int i = 0; i < 14; ++i) right.bytes.push_back(press(s, "\x1b[C"));  // twice along the bar
         for (int i = 0; i < 6; ++i) down.bytes.push_back(press(s, "\x1b[B"));    // in the first pulldown
         for (int i = 0; i < 3; ++i) {
@@ -112,7 +132,9 @@ void measure(const std::string& ravo, const std::filesystem::path& work, bool tr
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string ravo = argc > 1 ? argv[1] : RAVO_DATA_DIR "/ravo";
+    // Absolute, as the program is started from the scratch folder.
+    const std::string ravo = std::filesystem::absolute(argc > 1 ? argv[1] : RAVO_DATA_DIR "/ravo");
+    if (::access(ravo.c_str(), X_OK) != 0) fail(ravo + " is not a program that can be run");
     const std::filesystem::path work =
         std::filesystem::temp_directory_path() / ("ravo-bench-bytes-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(work);

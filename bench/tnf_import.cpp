@@ -10,6 +10,7 @@
 #include "db/dbm.h"
 #include "interchange/tnfin.h"
 #include "interchange/tnfout.h"
+#include "checked.h"
 #include "largest_model.h"
 
 namespace {
@@ -27,6 +28,7 @@ void BM_ImportLargest(benchmark::State& state) {
     const std::string text = largest_file(out_of_order);
     std::ofstream("LARGE.tnf", std::ios::binary) << text;
     for (auto _ : state) tnf_import("LARGE");
+    bench::require(state, line_count() > 0, "the import read no lines");
     state.counters["lines"] = line_count();
     state.counters["rows"] = rows_allocated();
     state.counters["file_kB"] = static_cast<double>(text.size()) / 1024.0;
@@ -40,11 +42,12 @@ void BM_ExportLargest(benchmark::State& state) {
     quiet_setup();
     std::ofstream("LARGE.tnf", std::ios::binary) << largest_file(false);
     tnf_import("LARGE");
+    std::filesystem::remove("LARGE.tnf");  // the export writes it again
     for (auto _ : state) tnf_export();
-    state.counters["bytes_written"] = static_cast<double>(std::filesystem::file_size("LARGE.tnf"));
+    state.counters["bytes_written"] = bench::written_size(state, "LARGE.tnf");
 }
 BENCHMARK(BM_ExportLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+RAVO_BENCHMARK_MAIN()

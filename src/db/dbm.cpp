@@ -102,10 +102,11 @@ int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
 
 uint8_t* db_row(int n) {
-    if (n <= 0 || n > rows_allocated()) return nullptr;
+    ModelImage& m = state().model;
+    if (n <= 0 || n > get_i16(m.global, gcr::kRowsAllocated)) return nullptr;
     const size_t block = static_cast<size_t>(n + kRowsPerBlock - 1) / kRowsPerBlock;
-    if (block > state().model.blocks.size()) return nullptr;
-    return state().model.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
+    if (block > m.blocks.size()) return nullptr;
+    return m.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
 }
 
 uint8_t* db_row(int n, int kind) {
@@ -274,8 +275,9 @@ int extra_row(int n) {
 int line_count() { return get_i16(state().model.screen, scr::kLineCount); }
 
 int line_row(int line) {
-    if (line < 1 || line > line_count() || line > kLineTableEntries) return 0;
-    return get_i16(state().model.screen, scr::line_entry(line));
+    const uint8_t* screen = state().model.screen;
+    if (line < 1 || line > get_i16(screen, scr::kLineCount) || line > kLineTableEntries) return 0;
+    return get_i16(screen, scr::line_entry(line));
 }
 
 bool is_point_line(int line) {

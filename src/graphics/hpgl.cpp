@@ -23,9 +23,11 @@ HpglState& hp() { return context_state<HpglState>(); }
 // Writes a line of the plot; its numbers in the C locale.
 void plot_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void plot_line(const char* format, ...) {
+    std::string& line = hp().line;
+    line.clear();
     va_list args;
     va_start(args, format);
-    const std::string line = vformat_text(format, args);
+    vappend_format(line, format, args);
     va_end(args);
     std::fwrite(line.data(), 1, line.size(), hp().plot.file());
 }

@@ -39,6 +39,7 @@ struct HpglState {
     double pen_x = 0, pen_y = 0;  // view units
     int line_width = 1;
     double centring = 0;  // of the last first dimension line
+    std::string line;     // the line being written, kept so that a line costs no allocation
 };
 
 HpglState& hpgl_state();

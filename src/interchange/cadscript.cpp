@@ -95,27 +95,6 @@ double folded_angle(vec2 v) {
 // Script text is written out in pieces of about this size.
 constexpr size_t kFlushSize = 1 << 16;
 
-// Appends v as "%.4f" writes it. Values near a rounding tie, and values so
-// large that ten thousand times them is no longer exact to a millionth, go
-// through the C library, which rounds the exact binary value.
-void append_fixed4(std::string& out, double v) {
-    const double a = std::fabs(v);
-    const double scaled = a * 10000.0;
-    const double whole = std::floor(scaled);
-    const double frac = scaled - whole;
-    if (!(a < 1e6) || std::fabs(frac - 0.5) < 1e-5) {
-        out += format_text("%.4f", v);
-        return;
-    }
-    const auto n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-    if (std::signbit(v)) out += '-';
-    out += std::to_string(n / 10000);
-    char decimals[6] = {'.', '0', '0', '0', '0', '\0'};
-    for (int i = 4, rest = static_cast<int>(n % 10000); i >= 1; --i, rest /= 10)
-        decimals[i] = static_cast<char>('0' + rest % 10);
-    out += decimals;
-}
-
 vec2 plus(vec2 a, vec2 b) { return {a.x + b.x, a.y + b.y}; }
 vec2 scaled(vec2 v, double s) {
     return {static_cast<float>(v.x * s), static_cast<float>(v.y * s)};
@@ -204,7 +183,7 @@ void CadScript::write(const char* format, ...) {
         } else if (*f != '%') {
             buffer_ += *f;
         } else if (std::strncmp(f, "%.4f", 4) == 0) {
-            append_fixed4(buffer_, va_arg(args, double));
+            append_fixed(buffer_, va_arg(args, double), 4);
             f += 3;
         } else if (std::strncmp(f, "%.*s", 4) == 0) {
             const int n = va_arg(args, int);

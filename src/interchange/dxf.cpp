@@ -173,9 +173,7 @@ std::string in_code_page(std::string_view utf8) {
 class DxfText {
 public:
     void group(int code, std::string_view value) {
-        char head[16];
-        std::snprintf(head, sizeof head, "%3d\r\n", code);
-        text_ += head;
+        append_format(text_, "%3d\r\n", code);
         text_.append(value);
         text_ += "\r\n";
     }
@@ -191,9 +189,7 @@ public:
         number(code + 20, p.z);
     }
     void handle(int code, unsigned h) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%X", h);
-        group(code, text);
+        group(code, format_text("%X", h));
     }
     std::string& text() { return text_; }
 

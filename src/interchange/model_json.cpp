@@ -437,11 +437,7 @@ void support_fields(JsonWriter& w, const Support& s) {
 // The bytes the program keeps without reading them, as hexadecimal.
 void preserved(JsonWriter& w, const uint8_t* p, int from) {
     std::string hex;
-    char two[3];
-    for (int i = from; i < kRowSize; ++i) {
-        std::snprintf(two, sizeof two, "%02x", p[i]);
-        hex += two;
-    }
+    for (int i = from; i < kRowSize; ++i) append_format(hex, "%02x", p[i]);
     w.key("preserved");
     w.text(hex);
 }

@@ -735,8 +735,10 @@ void add_mid_node(int line, const AttachedRow& element) {
 // first line shown one line at a time so that the listing scrolls. The
 // first line shown goes down while the line lies below the part and then
 // up while it lies above the first line shown, so that a listing of six
-// rows or fewer, whose part is empty, ends with the line at its top. A step
-// is drawn and shown only when the display is due to show a frame.
+// rows or fewer, whose part is empty, ends with the line at its top. A step,
+// and the place the line comes to, is drawn and shown only when the display
+// is due to show a frame; the first line shown is kept either way, brought
+// within the lines the listing can show.
 void scroll_to_current() {
     const int line = current_line();
     const int span = settings().l_tot - kScrollMargin;
@@ -750,7 +752,12 @@ void scroll_to_current() {
     };
     while (line > top + span) step(1);
     while (line < top) step(-1);
+    if (!display_frame_due()) {
+        settle_first_shown();
+        return;
+    }
     repaint_listing(1, 0);
+    display_present();
 }
 
 void read_element(Import& im, const ElementKeyword& e, std::string_view line) {

@@ -10,6 +10,7 @@
 #include "db/model.h"
 #include "interchange/tnf.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "core/debug.h"
 #include "core/program.h"
 #include "tui/fkey.h"
@@ -43,9 +44,7 @@ void put(Output& out, const std::string& keyword, const Fields& fields) {
 // The keyword of a line record, numbered under the "sequence" switch.
 std::string line_keyword(const Output& out, const char* keyword, int line) {
     if (!out.sequence) return keyword;
-    char numbered[16];
-    std::snprintf(numbered, sizeof numbered, "%03d%s", line % 1000, keyword);
-    return numbered;
+    return format_text("%03d%s", line % 1000, keyword);
 }
 
 // The texts of a sub-row (table or detail row), blank when it is missing.

@@ -3,11 +3,7 @@
 #include <atomic>
 
 namespace ravo {
-namespace {
-
-thread_local Context* g_current = nullptr;
-
-}  // namespace
+__thread Context* g_current_context = nullptr;
 
 size_t Context::next_state_id() {
     static std::atomic<size_t> next{0};
@@ -31,21 +27,20 @@ Context::~Context() {
             (void)slots_[id].release();
         }
     }
-    if (g_current == this) g_current = nullptr;
+    if (g_current_context == this) g_current_context = nullptr;
 }
 
 // A thread that never made a context current gets one of its own. It is
 // never ended: the main thread's exit handlers may still ask for it after
 // the thread's own objects are gone.
-Context& current_context() {
-    if (g_current) return *g_current;
+Context& own_context() {
     thread_local Context* own = nullptr;
     if (!own) own = new Context;
     return *own;
 }
 
-ContextScope::ContextScope(Context& context) : previous_(g_current) { g_current = &context; }
+ContextScope::ContextScope(Context& context) : previous_(g_current_context) { g_current_context = &context; }
 
-ContextScope::~ContextScope() { g_current = previous_; }
+ContextScope::~ContextScope() { g_current_context = previous_; }
 
 }  // namespace ravo

@@ -7,6 +7,7 @@
 // display backend) is not kept here.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -21,11 +22,14 @@ public:
     Context& operator=(const Context&) = delete;
 
     // The module state of type State, default-constructed on first use.
+    // Inline and without a guard: a type's id is read as a plain number,
+    // kNoId (past every slot) until make() gives it one.
     template <class State>
-    State& state() {
-        const size_t id = state_id<State>();
-        if (id < slots_.size() && slots_[id]) return static_cast<Holder<State>&>(*slots_[id]).value;
-        return make<State>(id);
+    [[gnu::always_inline]] State& state() {
+        const size_t id = state_id<State>.load(std::memory_order_relaxed);
+        if (id < slots_.size() && slots_[id]) [[likely]]
+            return static_cast<Holder<State>&>(*slots_[id]).value;
+        return make<State>();
     }
 
 private:
@@ -37,17 +41,23 @@ private:
         State value{};
     };
 
+    static constexpr size_t kNoId = static_cast<size_t>(-1);
     static size_t next_state_id();
     template <class State>
-    static size_t state_id() {
-        static const size_t id = next_state_id();
-        return id;
-    }
+    static inline constinit std::atomic<size_t> state_id{kNoId};
 
     // A state made while another is being made (its constructor asks for
-    // it) is made first and so ends last.
+    // it) is made first and so ends last. Out of line, so that the lookup
+    // above stays small.
     template <class State>
-    State& make(size_t id) {
+    [[gnu::noinline]] State& make() {
+        size_t id = state_id<State>.load();
+        if (id == kNoId) {
+            // The first thread to ask gives the type its id; a later one
+            // takes the id it gave.
+            const size_t fresh = next_state_id();
+            if (state_id<State>.compare_exchange_strong(id, fresh)) id = fresh;
+        }
         auto holder = std::make_unique<Holder<State>>();
         State& value = holder->value;
         if (id >= slots_.size()) slots_.resize(id + 1);
@@ -60,13 +70,23 @@ private:
     std::vector<size_t> made_;                  // ids in the order made; ended in reverse
 };
 
+// The context a ContextScope made current on this thread, or null.
+extern __thread Context* g_current_context;
+
+// A context of the thread's own, made on first use.
+Context& own_context();
+
 // The current context of this thread: the one a ContextScope made current,
-// else one of the thread's own, made on first use.
-Context& current_context();
+// else one of the thread's own. Inline, as every module state is reached
+// through it.
+inline Context& current_context() {
+    Context* current = g_current_context;
+    return current ? *current : own_context();
+}
 
 // The module state of type State in the current context.
 template <class State>
-State& context_state() {
+[[gnu::always_inline]] inline State& context_state() {
     return current_context().state<State>();
 }
 

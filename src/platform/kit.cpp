@@ -93,14 +93,21 @@ uint8_t& at(int x, int y) {
     return k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
 }
 
-// Puts a colour into a pixel inside the clip rectangle.
-void plot(long long x, long long y, int colour, int mode) {
-    if (!in_clip(x, y)) return;
-    uint8_t& pixel = at(static_cast<int>(x), static_cast<int>(y));
+// Puts a colour into a pixel of the page the caller knows to be inside the
+// clip rectangle.
+void put_pixel(KitState& k, long long x, long long y, int colour, int mode) {
+    uint8_t& pixel = k.pixels[static_cast<size_t>(k.device.height - 1 - y) * k.device.width + x];
     pixel = static_cast<uint8_t>(mode == kKitXor ? pixel ^ colour : colour);
 }
 
-int mask_colour(int colour) { return colour & (kit().device.colours - 1); }
+// Puts a colour into a pixel of the page inside the clip rectangle.
+void plot(KitState& k, long long x, long long y, int colour, int mode) {
+    const KitRect& c = k.clip;
+    if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) return;
+    put_pixel(k, x, y, colour, mode);
+}
+
+int mask_colour(const KitState& k, int colour) { return colour & (k.device.colours - 1); }
 
 void flip_cursor() {
     KitState& k = kit();
@@ -117,15 +124,18 @@ void flip_cursor() {
 // back afterwards, so hiding it later restores exactly what was drawn.
 class PageChange {
 public:
-    PageChange() {
-        if (kit().cursor_shown) flip_cursor();
+    explicit PageChange(KitState& k) : k_(k) {
+        if (k_.cursor_shown) flip_cursor();
     }
     ~PageChange() {
-        if (kit().cursor_shown) flip_cursor();
-        ++kit().version;
+        if (k_.cursor_shown) flip_cursor();
+        ++k_.version;
     }
     PageChange(const PageChange&) = delete;
     PageChange& operator=(const PageChange&) = delete;
+
+private:
+    KitState& k_;
 };
 
 void set_palette(int colours) {
@@ -189,20 +199,71 @@ KitRect intersect(const KitRect& a, const KitRect& b) {
     return KitRect{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }
 
-// round(i * delta / n) with halves rounded up, exact for any 32-bit span.
-__extension__ using Wide = __int128;
-long long rounded_share(long long i, long long delta, long long n) {
-    Wide a = static_cast<Wide>(2) * i * delta + n, b = static_cast<Wide>(2) * n;
-    Wide q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return static_cast<long long>(q);
+template <typename T>
+T floor_div(T a, T b) {
+    const T q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+// round(i * delta / n) with halves rounded up (n > 0, |delta| <= n) for i =
+// first, first + 1, ...: the first share exactly in 128 bits, each next one
+// by adding the step's whole and remainder, exact in 64 bits for any 32-bit
+// span. Each share is floor((2 i delta + n) / 2n), kept as a whole and a
+// remainder in 0 to 2n - 1.
+class RoundedShares {
+public:
+    RoundedShares(long long first, long long delta, long long n) : twice_n_(2 * n) {
+        __extension__ using Wide = __int128;
+        const Wide a = static_cast<Wide>(2) * first * delta + n;
+        const Wide share = floor_div(a, Wide{twice_n_});
+        share_ = static_cast<long long>(share);
+        rest_ = static_cast<long long>(a - share * twice_n_);
+        step_ = floor_div(2 * delta, twice_n_);
+        step_rest_ = 2 * delta - step_ * twice_n_;
+    }
+    long long share() const { return share_; }
+    void next() {
+        share_ += step_;
+        rest_ += step_rest_;
+        if (rest_ >= twice_n_) {
+            rest_ -= twice_n_;
+            ++share_;
+        }
+    }
+
+private:
+    long long twice_n_, share_, rest_, step_, step_rest_;
+};
+
+// The steps of a line to walk: from `first` to `last`, the major coordinate
+// moving by `major_step` from `major0`, the minor one by the rounded shares
+// from `minor0`.
+struct LineSteps {
+    long long first, last, major0, major_step, minor0;
+    bool x_major;
+};
+
+// Plots the steps; without `Clip` every pixel is known to lie in the clip
+// rectangle and is put unchecked.
+template <bool Clip>
+void walk_line(KitState& k, const LineSteps& s, RoundedShares shares, int colour) {
+    const bool dashed = k.line_style == kKitDashed;
+    for (long long i = s.first; i <= s.last; ++i, shares.next()) {
+        if (dashed && i % kDashPeriod >= kDashOn) continue;
+        const long long major = s.major0 + i * s.major_step, minor = s.minor0 + shares.share();
+        const long long x = s.x_major ? major : minor, y = s.x_major ? minor : major;
+        if (Clip)
+            plot(k, x, y, colour, k.pen_mode);
+        else
+            put_pixel(k, x, y, colour, k.pen_mode);
+    }
 }
 
 // A line of `n` + 1 pixels along its major axis; the minor axis moves by the
 // rounded share of the step. Only the steps whose major coordinate lies in
-// the clip rectangle are walked, so far-off end points cost nothing.
-void draw_line(long long x0, long long y0, long long x1, long long y1) {
-    KitState& k = kit();
+// the clip rectangle are walked, so far-off end points cost nothing; when
+// both ends of the minor axis lie in it too, no pixel needs its own check.
+void draw_line(KitState& k, long long x0, long long y0, long long x1, long long y1) {
     long long dx = x1 - x0, dy = y1 - y0;
     bool x_major = std::llabs(dx) >= std::llabs(dy);
     long long n = std::max(std::llabs(dx), std::llabs(dy));
@@ -214,16 +275,15 @@ void draw_line(long long x0, long long y0, long long x1, long long y1) {
     long long last = major_step > 0 ? high - major0 : major0 - low;
     first = std::max(first, 0LL);
     last = std::min(last, n);
-    int colour = mask_colour(k.pen_colour);
-    for (long long i = first; i <= last; ++i) {
-        if (k.line_style == kKitDashed && i % kDashPeriod >= kDashOn) continue;
-        long long share = n == 0 ? 0 : rounded_share(i, minor_delta, n);
-        long long major = major0 + i * major_step, minor = minor0 + share;
-        if (x_major)
-            plot(major, minor, colour, k.pen_mode);
-        else
-            plot(minor, major, colour, k.pen_mode);
-    }
+    int colour = mask_colour(k, k.pen_colour);
+    // A line of one pixel (n = 0) has no minor delta either.
+    const RoundedShares shares(first, minor_delta, std::max(n, 1LL));
+    const LineSteps steps{first, last, major0, major_step, minor0, x_major};
+    const long long minor_low = x_major ? k.clip.y1 : k.clip.x1, minor_high = x_major ? k.clip.y2 : k.clip.x2;
+    if (std::min(minor0, minor0 + minor_delta) >= minor_low && std::max(minor0, minor0 + minor_delta) <= minor_high)
+        walk_line<false>(k, steps, shares, colour);
+    else
+        walk_line<true>(k, steps, shares, colour);
 }
 
 }  // namespace
@@ -317,7 +377,7 @@ KitFontMetrics kit_font_metrics() {
 
 // ---- the pen ----------------------------------------------------------------
 
-void kit_pen_colour(int colour) { kit().pen_colour = mask_colour(colour); }
+void kit_pen_colour(int colour) { kit().pen_colour = mask_colour(kit(), colour); }
 int kit_current_pen_colour() { return kit().pen_colour; }
 
 void kit_transfer_mode(int mode) {
@@ -336,9 +396,10 @@ void kit_line_style(int style) { kit().line_style = style == kKitDashed ? kKitDa
 void kit_move_to(int x, int y) { kit().pen = KitPoint{x, y}; }
 
 void kit_line_to(int x, int y) {
-    PageChange change;
-    draw_line(kit().pen.x, kit().pen.y, x, y);
-    kit().pen = KitPoint{x, y};
+    KitState& k = kit();
+    PageChange change(k);
+    draw_line(k, k.pen.x, k.pen.y, x, y);
+    k.pen = KitPoint{x, y};
 }
 
 KitPoint kit_pen_position() { return kit().pen; }
@@ -349,9 +410,9 @@ void kit_draw_string(std::string_view text) {
         k.error = kKitErrorString;
         text = text.substr(0, kKitMaxString);
     }
-    PageChange change;
+    PageChange change(k);
     const KitFont& f = k.font;
-    int colour = mask_colour(k.pen_colour);
+    int colour = mask_colour(k, k.pen_colour);
     long long left = k.pen.x;
     long long bottom = static_cast<long long>(k.pen.y) - f.descent;
     for (unsigned char code : text) {
@@ -361,11 +422,11 @@ void kit_draw_string(std::string_view text) {
                 bool lit = f.lit(code, column, row);
                 long long x = left + column;
                 if (k.text_mode == kKitXor) {
-                    if (lit) plot(x, y, colour, kKitXor);
+                    if (lit) plot(k, x, y, colour, kKitXor);
                 } else if (k.text_mode == kKitInvertedText) {
-                    plot(x, y, lit ? kBackground : colour, kKitReplace);
+                    plot(k, x, y, lit ? kBackground : colour, kKitReplace);
                 } else {
-                    plot(x, y, lit ? colour : kBackground, kKitReplace);
+                    plot(k, x, y, lit ? colour : kBackground, kKitReplace);
                 }
             }
         }
@@ -388,24 +449,24 @@ KitRect kit_copy_rect(const KitRect& rect) { return rect; }
 
 void kit_frame_rect(const KitRect& r) {
     KitState& k = kit();
-    PageChange change;
-    int colour = mask_colour(k.pen_colour);
+    PageChange change(k);
+    int colour = mask_colour(k, k.pen_colour);
     for (long long x = r.x1; x <= r.x2; ++x) {
         if (x < k.clip.x1 || x > k.clip.x2) continue;
-        plot(x, r.y1, colour, k.pen_mode);
-        if (r.y2 != r.y1) plot(x, r.y2, colour, k.pen_mode);
+        plot(k, x, r.y1, colour, k.pen_mode);
+        if (r.y2 != r.y1) plot(k, x, r.y2, colour, k.pen_mode);
     }
     for (long long y = static_cast<long long>(r.y1) + 1; y < r.y2; ++y) {
         if (y < k.clip.y1 || y > k.clip.y2) continue;
-        plot(r.x1, y, colour, k.pen_mode);
-        if (r.x2 != r.x1) plot(r.x2, y, colour, k.pen_mode);
+        plot(k, r.x1, y, colour, k.pen_mode);
+        if (r.x2 != r.x1) plot(k, r.x2, y, colour, k.pen_mode);
     }
 }
 
 void kit_erase_rect(const KitRect& rect) {
     KitRect area = intersect(rect, kit().clip);
     if (area.x1 > area.x2 || area.y1 > area.y2) return;
-    PageChange change;
+    PageChange change(kit());
     for (int y = area.y1; y <= area.y2; ++y)
         std::fill_n(&at(area.x1, y), area.x2 - area.x1 + 1, static_cast<uint8_t>(kBackground));
     forget_text(area);
@@ -479,8 +540,10 @@ const std::string& kit_last_print_file() { return kit().print_file; }
 
 // ---- state ------------------------------------------------------------------------
 
+// Only recorded: the next start of a device takes it, and an output that never
+// draws builds no page or font for it.
 void kit_serve_page_size(int width, int height) {
-    KitState& k = kit();
+    KitState& k = context_state<KitState>();
     const bool chosen = width >= kKitMinPage && height >= kKitMinPage && width <= kKitMaxPage && height <= kKitMaxPage;
     k.served_width = chosen ? width : 0;
     k.served_height = chosen ? height : 0;

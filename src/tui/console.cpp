@@ -86,7 +86,6 @@ struct ConsoleState {
     bool suspended = false;
     bool blank_background = true;
     int cursor_row = 0, cursor_column = 0;  // the logical cursor
-    bool hold_cursor = false;               // wputs updates the cursor once at its end
     Image screen{};
     Image background{};
     std::array<WindowDesc, kSlots> win{};
@@ -171,11 +170,15 @@ void vio_put_run(int offset, int count, CellAt cell_at) {
     display_refresh();
 }
 
+// The image's cells are laid out as the page's, so a row moves as one copy.
 void send_row(int row, int left, int right) {
     if (row < 0 || row >= kRows) return;
-    const int first = std::max(left, 0);
-    const auto& cells = con().screen[row];
-    vio_put_run(row * kCols + first, std::min(right, kCols - 1) - first + 1, [&](int i) { return cells[first + i]; });
+    const int first = std::max(left, 0), last = std::min(right, kCols - 1);
+    if (last < first) return;
+    vio_check();
+    std::memcpy(video_page() + (row * kCols + first) * 2, &con().screen[row][first],
+                static_cast<size_t>(last - first + 1) * sizeof(Cell));
+    display_refresh();
 }
 
 void explode_pause(int k) {
@@ -184,10 +187,14 @@ void explode_pause(int k) {
 }
 
 // One outline of the explode effect, d steps in from the rectangle's edges
-// (one row and two columns a step), with the column just inside each side.
-bool send_outline(int top, int left, int bottom, int right, int d) {
+// (one row and two columns a step), with the column just inside each side;
+// false when there is none. Only `shown` sends it: a display that shows
+// nothing between key waits (headless, or none) never shows an outline,
+// which the whole rectangle sent after the last one covers.
+bool send_outline(int top, int left, int bottom, int right, int d, bool shown) {
     int r0 = top + d, r1 = bottom - d, c0 = left + 2 * d, c1 = right - 2 * d;
     if (r0 > r1 || c0 > c1) return false;
+    if (!shown) return true;
     send_row(r0, c0, c1);
     send_row(r1, c0, c1);
     for (int r = r0; r <= r1; ++r)
@@ -202,9 +209,11 @@ void send_rect(const WindowDesc& w, bool opening) {
         int h = bottom - top + 1, wd = right - left + 1;
         int k = std::min(h, wd / 2) / 2;
         int steps = k < 2 ? std::min(h, wd) : k;
+        // The pauses stay either way, so the clock runs as it does on a screen.
+        const bool shown = display_is_open() && !display_is_headless();
         for (int i = 0; i < steps; ++i) {
             int d = opening ? steps - 1 - i : i;
-            if (send_outline(top, left, bottom, right, d)) explode_pause(k);
+            if (send_outline(top, left, bottom, right, d, shown)) explode_pause(k);
         }
         // The outlines leave the middle of a wide window untouched.
         for (int r = top; r <= bottom; ++r) send_row(r, left, right);
@@ -218,25 +227,26 @@ void send_rect(const WindowDesc& w, bool opening) {
 
 // ---- the screen image ------------------------------------------------------
 
-void image_put(int row, int column, uint8_t ch, uint8_t attr) {
-    if (on_screen(row, column)) con().screen[row][column] = Cell{ch, attr};
+void image_put(ConsoleState& s, int row, int column, uint8_t ch, uint8_t attr) {
+    if (on_screen(row, column)) s.screen[row][column] = Cell{ch, attr};
 }
 
 void draw_frame(const WindowDesc& w) {
+    ConsoleState& console = con();
     const FrameStyle& s = kFrames[(w.flags & kWinFrameStyle) == 0x20 ? 1 : 0];
     uint8_t a = w.frame_attr;
     for (int c = w.left + 1; c < w.right; ++c) {
-        image_put(w.top, c, s.horizontal, a);
-        image_put(w.bottom, c, s.horizontal, a);
+        image_put(console, w.top, c, s.horizontal, a);
+        image_put(console, w.bottom, c, s.horizontal, a);
     }
     for (int r = w.top + 1; r < w.bottom; ++r) {
-        image_put(r, w.left, s.vertical, a);
-        image_put(r, w.right, s.vertical, a);
+        image_put(console, r, w.left, s.vertical, a);
+        image_put(console, r, w.right, s.vertical, a);
     }
-    image_put(w.top, w.left, s.top_left, a);
-    image_put(w.top, w.right, s.top_right, a);
-    image_put(w.bottom, w.left, s.bottom_left, a);
-    image_put(w.bottom, w.right, s.bottom_right, a);
+    image_put(console, w.top, w.left, s.top_left, a);
+    image_put(console, w.top, w.right, s.top_right, a);
+    image_put(console, w.bottom, w.left, s.bottom_left, a);
+    image_put(console, w.bottom, w.right, s.bottom_right, a);
     if (w.title.empty()) return;
     int width = w.right - w.left;
     int n = static_cast<int>(w.title.size());
@@ -244,23 +254,25 @@ void draw_frame(const WindowDesc& w) {
     int column = w.left + width / 2 - m / 2;
     if (column == w.left) ++column;
     for (size_t i = 0; i < w.title.size() && column < w.right; ++i, ++column)
-        image_put(w.top, column, static_cast<uint8_t>(w.title[i]), w.title_attr);
+        image_put(console, w.top, column, static_cast<uint8_t>(w.title[i]), w.title_attr);
 }
 
 void paint_window(const WindowDesc& w) {
     if (w.flags & kWinFramed) draw_frame(w);
+    ConsoleState& s = con();
     int f = w.f();
     for (int r = 0; r < w.height; ++r)
         for (int c = 0; c < w.width; ++c) {
             const Cell& cell = w.buffer[r * w.width + c];
-            image_put(w.top + f + r, w.left + f + c, cell.ch, cell.attr);
+            image_put(s, w.top + f + r, w.left + f + c, cell.ch, cell.attr);
         }
 }
 
 void restore_background(const WindowDesc& w) {
+    ConsoleState& s = con();
     for (int r = std::max(w.top, 0); r <= std::min(w.bottom, kRows - 1); ++r)
         for (int c = std::max(w.left, 0); c <= std::min(w.right, kCols - 1); ++c)
-            con().screen[r][c] = con().background[r][c];
+            s.screen[r][c] = s.background[r][c];
 }
 
 void repaint_others(int handle) {
@@ -307,18 +319,20 @@ bool valid_open(int handle) {
 }
 
 bool covered_above(int handle, int row, int column) {
-    const std::vector<int>& z = con().zorder;
+    const ConsoleState& s = con();
+    const std::vector<int>& z = s.zorder;
     auto it = std::find(z.begin(), z.end(), handle);
     if (it == z.end()) return false;
     for (++it; it != z.end(); ++it)
-        if (con().win[*it].contains(row, column)) return true;
+        if (s.win[*it].contains(row, column)) return true;
     return false;
 }
 
 // The lowest free handle, kSlots when all are taken.
 int free_slot() {
+    const ConsoleState& s = con();
     int handle = 1;
-    while (handle < kSlots && (con().win[handle].flags & kWinOpen)) ++handle;
+    while (handle < kSlots && (s.win[handle].flags & kWinOpen)) ++handle;
     return handle;
 }
 
@@ -600,24 +614,49 @@ void wgotoxy(int row, int column) {
     }
 }
 
+namespace {
+
+// Puts `count` characters into an open window from its cursor on, moving the
+// cursor past each and wrapping at the window's edges; where the window is
+// shown and no window above covers a cell, the cell goes to the screen image
+// and the page too. A window on top is covered nowhere, and the page is
+// reached once for the whole text.
+void put_cells(ConsoleState& s, int handle, const char* text, size_t count, uint8_t attribute) {
+    WindowDesc& w = s.win[handle];
+    const bool on_top = !s.zorder.empty() && s.zorder.back() == handle;
+    uint8_t* page = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        normalize_cursor(w);
+        const Cell cell{static_cast<uint8_t>(text[i]), attribute};
+        w.buffer[w.cursor_row * w.width + w.cursor_column] = cell;
+        const int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
+        if ((w.flags & kWinDisplayed) && (on_top || !covered_above(handle, row, column))) {
+            if (!page) {
+                vio_check();
+                page = video_page();
+            }
+            if (on_screen(row, column)) {
+                s.screen[row][column] = cell;
+                page[(row * kCols + column) * 2] = cell.ch;
+                page[(row * kCols + column) * 2 + 1] = cell.attr;
+            }
+        }
+        if (++w.cursor_column >= w.width) {
+            w.cursor_column = 0;
+            if (++w.cursor_row >= w.height) w.cursor_row = 0;
+        }
+    }
+    if (page) display_refresh();
+}
+
+}  // namespace
+
 int wputc(int handle, uint8_t character, uint8_t attribute) {
     ConsoleState& s = con();
     if (!valid_open(handle)) return -1;
-    WindowDesc& w = s.win[handle];
-    normalize_cursor(w);
-    w.buffer[w.cursor_row * w.width + w.cursor_column] = Cell{character, attribute};
-    if (w.flags & kWinDisplayed) {
-        int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
-        if (!covered_above(handle, row, column)) {
-            image_put(row, column, character, attribute);
-            vio_put(row, column, Cell{character, attribute});
-        }
-    }
-    if (++w.cursor_column >= w.width) {
-        w.cursor_column = 0;
-        if (++w.cursor_row >= w.height) w.cursor_row = 0;
-    }
-    if ((w.flags & kWinCursor) && !s.hold_cursor) update_cursor();
+    const char text = static_cast<char>(character);
+    put_cells(s, handle, &text, 1, attribute);
+    if (s.win[handle].flags & kWinCursor) update_cursor();
     return 0;
 }
 
@@ -641,9 +680,7 @@ void wputs(const char* text, uint8_t attribute) {
         scr_puts(s.cursor_row, s.cursor_column, text, attribute);
         return;
     }
-    s.hold_cursor = true;
-    for (const char* p = text; *p; ++p) wputc(s.current, static_cast<uint8_t>(*p), attribute);
-    s.hold_cursor = false;
+    if (valid_open(s.current)) put_cells(s, s.current, text, std::strlen(text), attribute);
     update_cursor();
     copy_cursor_to_logical();
 }
@@ -663,9 +700,7 @@ int wputs_at(int handle, int row, int column, const char* text, uint8_t attribut
     WindowDesc& w = s.win[handle];
     w.cursor_row = row;
     w.cursor_column = column;
-    s.hold_cursor = true;
-    for (const char* p = text; *p; ++p) wputc(handle, static_cast<uint8_t>(*p), attribute);
-    s.hold_cursor = false;
+    put_cells(s, handle, text, std::strlen(text), attribute);
     update_cursor();
     return 0;
 }

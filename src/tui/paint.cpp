@@ -203,6 +203,14 @@ void paint_row_highlighted(int line) {
     wsetattr(3, previous);
 }
 
+int settle_first_shown() {
+    int first = top_line();
+    if (first > kLineLimit - settings().l_tot + 2) first = kLineLimit - settings().l_tot + 2;
+    if (first < 1) first = 1;
+    put_i16(model().screen, scr::kFirstShown, first);
+    return first;
+}
+
 void repaint_listing(int from, int to) {
     const Settings& s = settings();
     scr_clearrow(0);
@@ -210,11 +218,7 @@ void repaint_listing(int from, int to) {
     scr_puts(kHeaderRow, 0, std::string(header).substr(0, kScreenCols).c_str(), screen_layout().work_highlight);
     wsetattr(3, screen_layout().work);
 
-    int first = top_line();
-    if (first > kLineLimit - s.l_tot + 2) first = kLineLimit - s.l_tot + 2;
-    if (first < 1) first = 1;
-    put_i16(model().screen, scr::kFirstShown, first);
-
+    const int first = settle_first_shown();
     for (int line = first; line <= first + (s.l_end - s.l_beg); ++line) {
         if (line >= from && line <= to)
             paint_row_highlighted(line);

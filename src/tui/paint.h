@@ -17,6 +17,10 @@ void paint_row_highlighted(int line);
 // the row's kind; an unknown row leaves it "".
 int row_label(int row, std::string& label);
 
+// Brings the first line shown within the lines the listing's rows can show,
+// keeps it in the screen record and returns it.
+int settle_first_shown();
+
 // Redraws the whole listing, highlighting the lines from ... to (from = 1 and
 // to = 0 highlight nothing).
 void repaint_listing(int from, int to);

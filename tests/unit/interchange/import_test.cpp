@@ -268,6 +268,18 @@ TEST_F(TnfImport, ListingScrollsToEachElementsLine) {
     }
 }
 
+TEST_F(TnfImport, ListingStopsScrollingAtTheLastLine) {
+    // An element on the last line of the longest model: the listing shows
+    // that line on its last row, not above it, even with no screen painted.
+    std::string text = "FROM 1 0 0 0\n";
+    for (int i = 2; i <= kLineLimit; ++i) text += "TO " + std::to_string(i) + " 1\n";
+    text += "GUIDE " + std::to_string(kLineLimit) + "\n";
+    settings().l_tot = 19;
+    import(text);
+    EXPECT_EQ(current_line(), kLineLimit);
+    EXPECT_EQ(first_line_shown(), kLineLimit - 19 + 2);
+}
+
 TEST_F(TnfImport, FileThatCannotBeOpenedLeavesTheModelAlone) {
     import(kSmall);
     boxes.clear();

@@ -186,6 +186,43 @@ TEST_F(KitTest, CoordinatesBeyondSixteenBitsAreClippedNotWrapped) {
     }
 }
 
+// End points so far off that a step times the minor delta passes 64 bits:
+// the pixels on the page are still round(i * delta / n), halves rounded up.
+TEST_F(KitTest, FarOffSlopedLinesKeepTheirExactPixels) {
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {-2000000000, -1500000000, 2000000000, 1500000239},  // rising, x the long axis
+        {2100000000, 2000000000, -2100000000, -1999999521},  // drawn right to left
+        {-1999999999, 2000000000, 1999999999, -1999999521},  // falling
+        {320, -2000000000, 321, 2000000000},                 // y the long axis, a tie at y = 0
+        {340, 2000000001, 300, -2000000000},
+    };
+    __extension__ using Wide = __int128;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+        FreshContext fresh;
+        kit_move_to(c.x0, c.y0);
+        kit_line_to(c.x1, c.y1);
+        const long long dx = static_cast<long long>(c.x1) - c.x0, dy = static_cast<long long>(c.y1) - c.y0;
+        const bool x_major = std::llabs(dx) >= std::llabs(dy);
+        const long long n = std::max(std::llabs(dx), std::llabs(dy));
+        const long long major0 = x_major ? c.x0 : c.y0, minor0 = x_major ? c.y0 : c.x0;
+        const long long delta = x_major ? dy : dx, size = x_major ? 640 : 480;
+        PixelSet expected;
+        for (long long major = 0; major < size; ++major) {
+            const long long i = std::llabs(major - major0);
+            const Wide a = Wide{2} * i * delta + n, b = Wide{2} * n;
+            const long long minor = minor0 + static_cast<long long>(a / b - (a % b < 0 ? 1 : 0));
+            const long long x = x_major ? major : minor, y = x_major ? minor : major;
+            if (x >= 0 && x < 640 && y >= 0 && y < 480) expected.insert({static_cast<int>(x), static_cast<int>(y)});
+        }
+        EXPECT_GT(expected.size(), 100u);
+        EXPECT_EQ(lit_pixels(), expected);
+    }
+}
+
 // A dashed line draws 8 pixels and leaves 4, over and over, counted along
 // its longer axis from the pen whichever way it runs; the end point cuts the
 // last dash. A solid line has no gaps.
