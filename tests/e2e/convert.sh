@@ -290,6 +290,21 @@ expect_status 0
 expect_err_has "ravo: cut.tnf: $(msg 15010) 53"
 [ -s "$work/cut_tnf/out.dbs" ] || fail "no model written after a warning"
 
+# An error hidden behind five warnings (lines cut at 253 characters) is
+# counted as an error and fails the conversion; so do random bytes.
+mkdir -p "$work/hidden_error" "$work/random_tnf"
+{ cat "$sample_tnf"; for i in 1 2 3 4 5; do printf 'COMMENT   %0300d\r\n' "$i"; done
+  printf 'BOGUS 1\r\n'; } >"$work/hidden_error/bad.tnf"
+convert hidden_error bad.tnf out.dbs
+expect_status 1
+expect_line_in err "ravo: bad.tnf: $(msg 1111) bad.tnf: $(msg 1112) 1, $(msg 1113) 0"
+[ -e "$work/hidden_error/out.dbs" ] && fail "a model written past a hidden error"
+"$py" -c "import random, sys; random.seed(21); sys.stdout.buffer.write(random.randbytes(20000))" \
+    >"$work/random_tnf/random.tnf"
+convert random_tnf random.tnf out.dbs
+expect_status 1
+[ -e "$work/random_tnf/out.dbs" ] && fail "a model written from random bytes"
+
 # An output that cannot be made (a folder holds its name) fails alone: the
 # others are written, status 1.
 mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
