@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -42,6 +44,39 @@ DosState& state() {
 volatile sig_atomic_t g_break_pending = 0;
 
 void on_sigint(int) { g_break_pending = 1; }
+
+// The hidden files being written, where a signal handler can reach them: a
+// slot is taken (1) while its path is copied in and holds one (2) until the
+// write has ended. Writers in several threads of a library share them.
+struct PendingWrite {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+constexpr int kPendingWrites = 32;
+PendingWrite g_pending[kPendingWrites];
+
+int pending_add(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kPendingWrites; ++i) {
+        int expected = 0;
+        if (!g_pending[i].state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+        g_pending[i].state = 2;
+        return i;
+    }
+    return -1;
+}
+
+void pending_remove(int& slot) {
+    if (slot >= 0) g_pending[slot].state = 0;
+    slot = -1;
+}
+
+void on_ending_signal(int sig) {
+    dos_remove_writes_in_progress();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -228,6 +263,7 @@ BesideFile& BesideFile::operator=(BesideFile&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
+        pending_ = std::exchange(other.pending_, -1);
     }
     return *this;
 }
@@ -247,6 +283,7 @@ bool BesideFile::open(std::string_view target_name) {
     temp_ = folder + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp_.data());
     if (fd < 0) return false;
+    pending_ = pending_add(temp_);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
@@ -254,6 +291,7 @@ bool BesideFile::open(std::string_view target_name) {
     if (!file_) {
         ::close(fd);
         ::unlink(temp_.c_str());
+        pending_remove(pending_);
         return false;
     }
     return true;
@@ -267,16 +305,15 @@ WriteResult BesideFile::finish(bool whole, bool replace) {
     file_ = nullptr;
     if (!whole) {
         ::unlink(temp_.c_str());
+        pending_remove(pending_);
         return WriteResult::NotWritten;
     }
     const int moved = replace ? ::rename(temp_.c_str(), target_.c_str())
                               : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
                                             RENAME_NOREPLACE);
-    if (moved != 0) {
-        ::unlink(temp_.c_str());
-        return WriteResult::NotReplaced;
-    }
-    return WriteResult::Written;
+    if (moved != 0) ::unlink(temp_.c_str());
+    pending_remove(pending_);
+    return moved == 0 ? WriteResult::Written : WriteResult::NotReplaced;
 }
 
 void BesideFile::abandon() {
@@ -284,6 +321,12 @@ void BesideFile::abandon() {
     std::fclose(file_);
     file_ = nullptr;
     ::unlink(temp_.c_str());
+    pending_remove(pending_);
+}
+
+void dos_remove_writes_in_progress() {
+    for (PendingWrite& write : g_pending)
+        if (write.state == 2) ::unlink(write.path);
 }
 
 WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write) {
@@ -391,14 +434,24 @@ void dos_before_wait() {
     if (state().before_wait) state().before_wait();
 }
 
+void dos_ignore_file_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void dos_guard_writes() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_ending_signal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 void dos_install_break() {
     struct sigaction sa {};
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
-    // A write past the file-size limit fails as on a full disk (and is
-    // reported) instead of ending the program with the terminal still raw.
-    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void dos_raise_break() { g_break_pending = 1; }

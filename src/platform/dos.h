@@ -85,7 +85,13 @@ private:
     FILE* file_ = nullptr;
     std::string temp_;
     std::string target_;
+    int pending_ = -1;  // its entry among the writes in progress
 };
+
+// The hidden files of the writes in progress are removed; safe to call from
+// a signal handler. A signal that ends the program calls it first, so only
+// whole targets stay behind.
+void dos_remove_writes_in_progress();
 
 // A whole file in one call: `write` fills the new file (returning false when
 // it fails), then it is finished as above.
@@ -149,9 +155,17 @@ void dos_before_wait();
 
 // ---- Ctrl-Break -----------------------------------------------------------
 
+// SIGXFSZ ignored, so a file-size limit makes a write fail (and be reported)
+// instead of ending the program. Every way of starting the program does this
+// first.
+void dos_ignore_file_size_limit();
+
+// SIGINT, SIGTERM and SIGHUP, where nothing else handles them yet, remove the
+// hidden files of the writes in progress before they end the program.
+void dos_guard_writes();
+
 // SIGINT only sets a flag; the key reader and the wait loops check it and run
-// the emergency exit from ordinary code. SIGXFSZ is ignored, so a file-size
-// limit makes a write fail instead of ending the program.
+// the emergency exit from ordinary code.
 void dos_install_break();
 void dos_raise_break();
 void dos_clear_break();

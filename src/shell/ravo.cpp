@@ -129,6 +129,7 @@ View view_of(int preset) {
 // when the input could not be read (nothing is written then) or an output
 // failed (the others are still written), 2 for a usage error.
 int convert_main(int argc, char** argv, int first) {
+    dos_guard_writes();
     const std::vector<std::string> words(argv + first, argv + argc);
     std::string error;
     std::optional<ConvertRequest> request = parse_convert(words, error);
@@ -213,6 +214,7 @@ std::string sign_off_line() {
 // trace ends first: what the program still holds is given back by the exit
 // itself, which is no step of the program's.
 [[noreturn]] void emergency_exit(int status) {
+    dos_remove_writes_in_progress();
     close_trace_stream();
     leave_graphics();
     mouse_stop();
@@ -332,6 +334,7 @@ void start_up(int argc, char** argv) {
 
     dos_clock_init();  // before the display, which may make the clock virtual
     display_open();
+    dos_guard_writes();  // the signals the terminal does not take
     display_set_input_end_handler([] { emergency_exit(kExitInputEnded); });
     vid_init(0);
     msg_open("ravo.msg");
@@ -392,6 +395,7 @@ int ravo_main(int argc, char** argv) {
     // exit as they always were.
     static Context* const program_context = new Context;
     ContextScope scope(*program_context);
+    dos_ignore_file_size_limit();
     if (int status = platform_options(argc, argv); status >= 0) return status;
     start_up(argc, argv);
     main_loop();

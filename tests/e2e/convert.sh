@@ -305,6 +305,18 @@ convert random_tnf random.tnf out.dbs
 expect_status 1
 [ -e "$work/random_tnf/out.dbs" ] && fail "a model written from random bytes"
 
+# Under a file-size limit an output too long for it fails with a message
+# (not the signal), leaving no hidden file; the others are written.
+mkdir -p "$work/size_limit"
+printf 'FROM 1\r\nTO 2 1\r\n' >"$work/size_limit/small.tnf"
+(cd "$work/size_limit" && ulimit -f 2 && "$ravo" --convert small.tnf out.dbs out.tnf >out 2>err; echo $? >status)
+cur=size_limit
+expect_status 1
+expect_err_has "ravo: out.dbs: "
+[ -s "$work/size_limit/out.tnf" ] || fail "the output within the limit was not written"
+[ -e "$work/size_limit/out.dbs" ] && fail "a cut model was left"
+[ -z "$(cd "$work/size_limit" && ls -A | grep '^\.')" ] || fail "hidden files left: $(ls -A "$work/size_limit")"
+
 # An output that cannot be made (a folder holds its name) fails alone: the
 # others are written, status 1.
 mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/display_backend.h"
+#include "platform/dos.h"
+#include "platform/term_signals.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -141,6 +144,31 @@ TEST(TerminalSession, EveryEndingSignalGivesTheTerminalBack) {
         })) << "the alternate screen and the mouse stay on";
         EXPECT_TRUE(session.cooked()) << "the terminal stays raw";
     }
+}
+
+// A signal that ends the program while the screen is shown removes the
+// hidden file of a write in progress, as it gives the terminal back.
+TEST(TerminalSession, AnEndingSignalRemovesTheWriteInProgress) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("term-write-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtySession session;
+        session.start([&] {
+            std::unique_ptr<DisplayBackend> terminal = make_terminal_backend();
+            BesideFile file;
+            if (!file.open(folder + "/model.dbs")) ::_exit(1);
+            term_write_text(kMarker);
+            for (;;) ::pause();
+        });
+        ASSERT_TRUE(session.read_until_text(0, kMarker));
+        ::kill(session.pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(session.pid, &status, 0), session.pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TerminalSession, AnIgnoredFileSizeSignalStaysIgnored) {

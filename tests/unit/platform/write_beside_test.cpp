@@ -1,9 +1,12 @@
 // Files are written beside their target and take its place only when whole.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -156,6 +159,32 @@ TEST(WriteBeside, CaseBlindNameReplacesTheExistingFile) {
     EXPECT_EQ(write_text("plant.dbs", "new"), WriteResult::Written);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"PLANT.DBS"});
     EXPECT_EQ(contents("PLANT.DBS"), "new");
+}
+
+// A signal that ends the program in the middle of a write (Ctrl-C in a
+// conversion, a logout, a kill) takes the hidden file with it: the old file
+// stays whole and alone.
+TEST(WriteBeside, AnEndingSignalRemovesTheFileInProgress) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        test::WorkFolder folder("write-beside");
+        std::ofstream("model.tnf") << "old";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dos_guard_writes();
+            BesideFile file;
+            if (!file.open("model.tnf")) ::_exit(1);
+            std::fputs("half of the n", file.file());
+            ::raise(sig);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(folder_names(), std::vector<std::string>{"model.tnf"});
+        EXPECT_EQ(contents("model.tnf"), "old");
+    }
 }
 
 TEST(DosFiles, RegularAndReadOnly) {
