@@ -221,6 +221,19 @@ std::string dos_resolve(std::string_view name) {
 
 bool dos_exists(std::string_view name) { return path_exists(dos_resolve(name)); }
 
+std::string dos_error_text(int error) {
+    switch (error) {
+        case ENOENT: return "no such file";
+        case EISDIR: return "is a folder";
+        case ENOTDIR: return "not a folder";
+        default: break;
+    }
+    const char* described = ::strerrordesc_np(error);
+    std::string text = described ? described : "error " + std::to_string(error);
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
 }

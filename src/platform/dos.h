@@ -28,6 +28,11 @@ std::string dos_resolve(std::string_view name);
 
 bool dos_exists(std::string_view name);
 
+// The reason a system call gave (an errno value) in the words of the
+// program's messages: "permission denied", "is a folder", "no space left on
+// device"; in English whatever the locale.
+std::string dos_error_text(int error);
+
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 

@@ -139,6 +139,10 @@ int convert_main(int argc, char** argv, int first) {
         print_usage_hint();
         return 2;
     }
+    if (error = check_convert_input(request->input); !error.empty()) {
+        std::fprintf(stderr, "ravo: %s\n", terminal_safe(error).c_str());
+        return 1;
+    }
     std::optional<Model> model;
     try {
         model = read(request->input);

@@ -202,7 +202,6 @@ usage() {
 usage unknown_output "out.pdf: not a file ravo writes" pump.dbs out.pdf
 usage unknown_input "pump.txt: not a file ravo reads" pump.txt out.svg
 usage output_as_input "pump.svg: not a file ravo reads" pump.svg out.dbs
-usage missing_input "ghost.tnf: no such file" ghost.tnf out.svg
 usage missing_folder "nowhere/out.svg: no such folder nowhere" pump.dbs nowhere/out.svg
 usage twice "./out.svg: given twice" pump.dbs out.svg ./out.svg
 usage input_is_output "PUMP.DBS: the input cannot be an output" pump.dbs out.svg PUMP.DBS
@@ -215,6 +214,22 @@ mkdir -p "$work/not_first"
 cur=not_first
 expect_status 2
 expect_err_has "--convert must come first"
+
+# An input that cannot be read is no usage error: status 1, its reason, no
+# usage text, nothing written.
+unreadable() {
+    local case=$1 input=$2 reason=$3
+    convert "$case" "$input" out.svg
+    expect_status 1
+    expect_line_in err "ravo: cannot read $input: $reason"
+    [ "$(cat "$work/$case/err" | wc -l)" = 1 ] || fail "more than the reason: $(cat "$work/$case/err")"
+    [ -e "$work/$case/out.svg" ] && fail "an output written"
+}
+unreadable missing_input ghost.tnf "no such file"
+mkdir -p "$work/folder_input/in.tnf"
+unreadable folder_input in.tnf "is a folder"
+mkdir -p "$work/fifo_input" && mkfifo "$work/fifo_input/in.tnf"
+unreadable fifo_input in.tnf "not a regular file"
 
 # A damaged database: the message the menus give, on standard error with
 # the file's name; status 1 and nothing written.
