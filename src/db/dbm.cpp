@@ -341,20 +341,29 @@ int find_point_line(const char* name) {
 
 // ---- names ----------------------------------------------------------------
 
+size_t base_name_start(std::string_view name) {
+    const size_t separator = name.find_last_of("\\:/");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 bool model_name_fits(std::string_view name) {
     const size_t end = name.find_last_not_of(' ');
     if (end == std::string_view::npos) return true;
     name = name.substr(0, end + 1);
-    if (name.size() > kModelNameLength) return false;
-    const size_t folder = name.find_last_of("\\:/");
-    const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
-    return name.size() - start <= kBaseNameLength;
+    if (name.size() > kModelPathLength) return false;
+    return name.size() - base_name_start(name) <= kBaseNameLength;
+}
+
+std::string typed_model_name(std::string_view typed) {
+    std::string name(typed.substr(0, typed.find_last_not_of(' ') + 1));
+    const size_t point = name.find('.', base_name_start(name));
+    if (point != std::string::npos) name.resize(point);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
 std::string getnam(std::string& path) {
     while (!path.empty() && path.back() == ' ') path.pop_back();
-    const size_t separator = path.find_last_of("\\:/");
-    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    const size_t start = base_name_start(path);
     // A long base name is cut in the path too, so that the file opened is
     // the one the 8-character name stands for; the folders stay whole.
     if (path.size() - start > kBaseNameLength) path.resize(start + kBaseNameLength);

@@ -116,10 +116,19 @@ std::string getnam(std::string& path);
 // (the name and NUL).
 void set_base_name(std::string_view base);
 
-// Model files are named by at most 8 characters and a model name holds 20:
-// true when `name` (without trailing blanks) fits the model name and its
-// base name (after its folders) fits a file name, so that the file opened or
-// written is the one the user named.
+// Model files are named by at most 8 characters, in folders of any length up
+// to the path limit: true when `name` (without trailing blanks) fits the
+// model name and its base name (after its folders) fits a file name, so that
+// the file opened or written is the one the user named.
 bool model_name_fits(std::string_view name);
+
+// A model name as typed, picked or given on the command line: without
+// trailing blanks and cut at the first "." of its last component, so that
+// "pump.dbs" names the model pump while "../tr/trunc" and "x.d/m" keep their
+// folders whole.
+std::string typed_model_name(std::string_view typed);
+
+// Where the base name of a model name starts: after its last folder.
+size_t base_name_start(std::string_view name);
 
 }  // namespace ravo

@@ -52,14 +52,12 @@ std::string base_name() {
     return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
-// The picked name cut at its first "." and without trailing blanks; empty
-// when the user left the picker or nothing remains.
+// The picked name as a model name (cut at the first "." of its file name);
+// empty when the user left the picker or nothing remains.
 std::string pick_name(const FileFilter& filter) {
     std::string name;
     if (get_fnam(name, kModelNameLength, filter) == key::Escape) return {};
-    std::string base = name.substr(0, name.find('.'));
-    size_t end = base.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : base.substr(0, end + 1);
+    return typed_model_name(name);
 }
 
 }  // namespace

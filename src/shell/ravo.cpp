@@ -23,6 +23,7 @@
 #include "engine/lines.h"
 #include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "platform/video.h"
 #include "core/settings.h"
 #include "tools/switches.h"
@@ -52,6 +53,8 @@ constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column heading
 constexpr uint16_t kMsgTitleLine = 16114;
 constexpr uint16_t kMsgHelpKey = 14144;
 constexpr uint16_t kMsgNameTooLong = 1262;
+constexpr uint16_t kMsgNoModel = 12308;
+constexpr uint16_t kMsgNewModel = 12309;
 
 constexpr int kExitInputEnded = 3;
 
@@ -330,6 +333,17 @@ void main_loop() {
     }
 }
 
+// A model named on the command line that has no file yet: said once, on
+// standard error and under the title screen, which stays until the listing
+// is shown (the main menu's row would cover the status line at once); the
+// empty model of that name stays.
+void announce_new_model(const std::string& name) {
+    const std::string text = format_text("%s %s.dbs: %s", msg_text(kMsgNoModel), name.c_str(), msg_text(kMsgNewModel));
+    const std::string shown = text.substr(0, kScreenCols);
+    title_text(kTitleBottom + 2, (kScreenCols - static_cast<int>(shown.size())) / 2, shown);
+    display_say(terminal_safe(text));
+}
+
 void start_up(int argc, char** argv) {
     program().number = kProgramNumber;
     dos_install_break();
@@ -359,6 +373,7 @@ void start_up(int argc, char** argv) {
     set_busy_indicator(wait_on);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
+    else if (!name.empty()) announce_new_model(name);
     if (!lib_open()) normal_exit();
 }
 
@@ -383,12 +398,13 @@ void command_line(int argc, char** argv) {
             apply_switch(argv[i]);
             continue;
         }
-        if (!model_name_fits(word)) {
+        const std::string name = typed_model_name(word);
+        if (!model_name_fits(name)) {
             err_box("%s: %s", msg_text(kMsgNameTooLong), argv[i]);
             continue;
         }
-        set_model_name(word);
-        std::string path(word);
+        set_model_name(name);
+        std::string path(name);
         set_base_name(getnam(path));
     }
 }

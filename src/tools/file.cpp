@@ -11,6 +11,7 @@
 #include "db/model.h"
 #include "graphics/plot.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "core/program.h"
 #include "tui/forms.h"
 #include "tui/console.h"
@@ -74,7 +75,11 @@ bool ask_overwrite() {
 void save_model() {
     std::string name = model_name();
     scr_clearrow(kMenuRow);
-    prompt_field(kMenuRow, 0, msg_text(kMsgSaveName), name, kModelNameLength);
+    // A name with long folders gets the rest of the row.
+    const char* prompt = msg_text(kMsgSaveName);
+    const int width = name.size() > kModelNameLength ? kScreenCols - 1 - static_cast<int>(std::strlen(prompt))
+                                                     : static_cast<int>(kModelNameLength);
+    prompt_field(kMenuRow, 0, prompt, name, width);
     if (form_read(check_model_name) == key::Escape) return;
 
     const std::string base = trim_right(name);
@@ -93,7 +98,7 @@ void end_program() {
 int retrieve_model() {
     std::string name;
     if (get_fnam(name, kModelNameLength, filter_dbs) == key::Escape) return 0;
-    const std::string base = trim_right(name.substr(0, name.find('.')));
+    const std::string base = typed_model_name(name);
     if (base.empty()) return 0;
     if (!model_name_fits(base)) {
         err_box("%s: %s", msg_text(kMsgNameTooLong), base.c_str());

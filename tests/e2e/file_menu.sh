@@ -84,6 +84,49 @@ expect_status 0
 expect_no_errors
 at 4 0 "1  │F│A1"
 
+# Folders may hold points: a typed name is cut at the first point of its
+# file name only, so x.d/m and ../tr/trunc open the models they name.
+mkdir -p "$work/retrieve_dotted/x.d" "$work/tr" "$work/retrieve_up"
+make_model "$work/retrieve_dotted/x.d/m.dbs"
+run retrieve_dotted "F R $(chars x.d/m) Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+make_model "$work/tr/trunc.dbs"
+run retrieve_up "F R $(chars ../tr/trunc) Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+
+# A model opened from folders with a blank, a point or many characters is
+# saved back where it came from, under the name Save proposes.
+n=0
+for folder in "a b" "../up.d/in" "$work/long/folders/of/plant-2/models"; do
+    n=$((n + 1))
+    case=save_back_$n
+    mkdir -p "$work/$case"
+    (cd "$work/$case" && mkdir -p "$folder" && make_model "$folder/pump.dbs")
+    run "$case" "F Enter Enter y Q" "$folder/pump"
+    expect_status 0
+    expect_no_errors
+    [ "$(cd "$work/$case" && stat -c %s "$folder/pump.dbs")" = 5120 ] || fail "$folder/pump.dbs not saved back"
+done
+
+# A name given with its extension names the model; a model that does not
+# exist is said once, on the status line and standard error, and the empty
+# model of that name is kept.
+mkdir -p "$work/start_extension"
+make_model "$work/start_extension/pump.dbs"
+run start_extension "F Enter Enter y Q" pump.dbs
+expect_status 0
+expect_no_errors
+[ "$(stat -c %s "$work/$cur/pump.dbs")" = 5120 ] || fail "pump.dbs was not the model opened"
+run start_missing "Q" nosuch
+expect_status 0
+expect_line_in err "ravo: $(msg 12308) nosuch.dbs: $(msg 12309)"
+[ "$(grep -c . "$work/$cur/err")" = 1 ] || fail "more than the one line: $(cat "$work/$cur/err")"
+grep -qF "$(msg 12308) nosuch.dbs: $(msg 12309)" "$work/$cur/screen.txt" || fail "not shown: $(cat "$work/$cur/screen.txt")"
+
 # A model that does not exist is reported and nothing is loaded.
 mkdir -p "$work/retrieve_missing"
 make_model "$work/retrieve_missing/plant.dbs"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/program.h"
+#include "db/dbm.h"
 #include "db_fixture.h"
 
 namespace ravo::test {
@@ -345,9 +347,29 @@ TEST_F(Names, ModelNameFitsWithAtMostEightCharactersAfterItsFolders) {
         {"pumpstat", true},          {"pumpstation1", false},     {"plant   ", true},
         {"", true},                  {"plant.dbs", false},        {"/srv/models/plant", true},
         {"/srv/models/longmodel", false}, {"C:\\MODELS\\PLANT", true}, {"A:LONGMODEL", false},
-        {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", false},
+        {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", true},
+        {"/srv/projects/plant-2/models/pump", true}, {"/srv/projects/plant-2/models/pumpstation", false},
     };
     for (const Case& c : cases) EXPECT_EQ(model_name_fits(c.name), c.fits) << c.name;
+    const std::string folders(kModelPathLength - 4, 'f');
+    EXPECT_TRUE(model_name_fits(folders + "/abc"));
+    EXPECT_FALSE(model_name_fits(folders + "/abcd"));
+}
+
+// A typed name is cut at the first "." of its file name only: folders may
+// hold points, and ".." is a folder.
+TEST_F(Names, TypedModelNameKeepsDottedFolders) {
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"plant", "plant"},         {"plant.dbs  ", "plant"},      {"PLANT.DBS", "PLANT"},
+        {"x.d/m", "x.d/m"},         {"x.d/m.dbs", "x.d/m"},        {"../tr/trunc", "../tr/trunc"},
+        {"a b/pump ", "a b/pump"},  {"pump.old.dbs", "pump"},      {"/srv/p-2.1/m/pump.dbs", "/srv/p-2.1/m/pump"},
+        {"", ""},                   {"   ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(typed_model_name(c.typed), c.name) << c.typed;
 }
 
 TEST_F(Names, DebugSwitchNotesTheName) {
