@@ -126,7 +126,7 @@ void prepare_drawing(const DrawOptions& options) {
 void write_picture(const std::string& path) {
     if (!show_drawing()) return;
     show_graphic_menu();
-    if (!graphics_write_png(dos_resolve(path))) err_box("%s %s", msg_text(kMsgPictureFailed), path.c_str());
+    if (!graphics_write_png(dos_resolve(path))) err_box("%s", write_failure_text(kMsgPictureFailed, path).c_str());
     leave_graphics();
 }
 

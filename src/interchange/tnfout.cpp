@@ -322,10 +322,10 @@ void tnf_export_file(const std::string& path) {
         return std::ferror(file) == 0;
     });
     if (result == WriteResult::NotCreated) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
+        err_box("%s", write_failure_text(kMsgCantCreate, path).c_str());
         return;
     }
-    if (result != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    if (result != WriteResult::Written) err_box("%s", write_failure_text(kMsgWriteFailed, path).c_str());
     wait_seconds(2);
 }
 

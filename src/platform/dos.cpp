@@ -281,12 +281,26 @@ BesideFile& BesideFile::operator=(BesideFile&& other) noexcept {
     return *this;
 }
 
+namespace {
+thread_local std::string g_write_failure;
+
+bool write_failed(std::string reason) {
+    g_write_failure = std::move(reason);
+    return false;
+}
+}  // namespace
+
+const std::string& dos_write_failure() { return g_write_failure; }
+
 bool BesideFile::open(std::string_view target_name) {
     abandon();
+    g_write_failure.clear();
     target_ = dos_resolve(target_name);
     struct stat old {};
     const bool replacing = ::stat(target_.c_str(), &old) == 0;
-    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target_))) return false;
+    if (replacing && S_ISDIR(old.st_mode)) return write_failed(dos_error_text(EISDIR));
+    if (replacing && !S_ISREG(old.st_mode)) return write_failed("not a regular file");
+    if (replacing && dos_read_only(target_)) return write_failed(dos_error_text(EACCES));
 
     // A hidden name in the target's folder, so the rename stays on one file
     // system and directory listings never show it.
@@ -295,27 +309,37 @@ bool BesideFile::open(std::string_view target_name) {
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     temp_ = folder + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp_.data());
-    if (fd < 0) return false;
+    // The name is new, so a missing name is a missing folder.
+    if (fd < 0) return write_failed(errno == ENOENT ? "no such folder" : dos_error_text(errno));
     pending_ = pending_add(temp_);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
         pending_remove(pending_);
-        return false;
+        return write_failed(dos_error_text(error));
     }
     return true;
 }
 
 WriteResult BesideFile::finish(bool whole, bool replace) {
     if (!file_) return WriteResult::NotCreated;
-    whole = std::fflush(file_) == 0 && std::ferror(file_) == 0 && whole;
-    whole = ::fsync(::fileno(file_)) == 0 && whole;
-    whole = std::fclose(file_) == 0 && whole;
+    // The reason of the first step that failed: a write of the stream
+    // (errno still holds it), the flush, the sync or the close.
+    int error = std::ferror(file_) ? errno : 0;
+    const auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno;
+        return ok;
+    };
+    whole = step(std::fflush(file_) == 0) && std::ferror(file_) == 0 && whole;
+    whole = step(::fsync(::fileno(file_)) == 0) && whole;
+    whole = step(std::fclose(file_) == 0) && whole;
     file_ = nullptr;
+    g_write_failure = error ? dos_error_text(error) : "";
     if (!whole) {
         ::unlink(temp_.c_str());
         pending_remove(pending_);
@@ -324,7 +348,10 @@ WriteResult BesideFile::finish(bool whole, bool replace) {
     const int moved = replace ? ::rename(temp_.c_str(), target_.c_str())
                               : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
                                             RENAME_NOREPLACE);
-    if (moved != 0) ::unlink(temp_.c_str());
+    if (moved != 0) {
+        g_write_failure = dos_error_text(errno);
+        ::unlink(temp_.c_str());
+    }
     pending_remove(pending_);
     return moved == 0 ? WriteResult::Written : WriteResult::NotReplaced;
 }

@@ -98,6 +98,11 @@ private:
 // whole targets stay behind.
 void dos_remove_writes_in_progress();
 
+// Why the last write beside its target in this thread did not succeed, as
+// the system said it ("permission denied", "is a folder", "no space left on
+// device"), or "" when it gave no reason (the writer itself failed).
+const std::string& dos_write_failure();
+
 // A whole file in one call: `write` fills the new file (returning false when
 // it fails), then it is finished as above.
 WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write);

@@ -338,8 +338,8 @@ mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
 cp "$sample_dbs" "$work/one_fails/in.dbs"
 convert one_fails in.dbs pump.svg pump.json pump.png pump.hp
 expect_status 1
-expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg"
-expect_line_in err "ravo: pump.png: $(msg 15504) pump.png"
+expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg (is a folder)"
+expect_line_in err "ravo: pump.png: $(msg 15504) pump.png (is a folder)"
 [ -s "$work/one_fails/pump.json" ] && [ -s "$work/one_fails/pump.hp" ] || fail "the other outputs were not written"
 [ -d "$work/one_fails/pump.svg" ] || fail "the folder was replaced"
 

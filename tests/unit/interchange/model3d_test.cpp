@@ -292,7 +292,7 @@ TEST_F(Model3d, AFileThatCannotBeCreatedIsReported) {
     import(kBent);
     std::filesystem::create_directory("taken.dxf");
     EXPECT_FALSE(dxf_write("taken.dxf"));
-    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf"});
+    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf (is a folder)"});
 }
 
 TEST(AciColour, EveryScreenColourHasAColourOfItsOwn) {
