@@ -107,9 +107,11 @@ std::vector<std::vector<int>> listing_runs();
 
 constexpr size_t kBaseNameLength = 8;
 
-// The model base name of `path`: kBaseNameLength characters, blank-padded.
+// The model base name of `path` as the model file holds it: kBaseNameLength
+// characters of code page 437 (a character it lacks as "?"), blank-padded.
 // Trailing blanks are removed from path, and a base name longer than
-// kBaseNameLength characters is cut to that length in path as well.
+// kBaseNameLength characters (of UTF-8, as Linux names files) is cut to that
+// length in path as well.
 std::string getnam(std::string& path);
 
 // Writes a base name into the global control record's base name field

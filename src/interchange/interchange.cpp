@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "db/dbm.h"
+#include "platform/cp437.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
@@ -76,7 +77,9 @@ void export_drawing(ExportFile& file, const std::string& path) {
         return;
     }
     const std::string name = base_name();
-    const bool writing = path.empty() ? file.open(name) : file.open_file(path);
+    // The file is named in UTF-8, as Linux names files; the screen shows
+    // the code page's name.
+    const bool writing = path.empty() ? file.open(utf8_from_cp437(name)) : file.open_file(path);
     if (enter_graphics() == 0) {
         if (writing) {
             std::string status = std::string(msg_text(file.status_message())) + name;

@@ -9,6 +9,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/tnf.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "core/debug.h"
 #include "core/program.h"
@@ -308,7 +309,10 @@ void write_line(Output& out, int line) {
 
 }  // namespace
 
-void tnf_export() { tnf_export_file(tnf_trim(get_text(model().global, gcr::kBaseName, 9)) + ".tnf"); }
+// The file takes the base name in UTF-8, as Linux names files.
+void tnf_export() {
+    tnf_export_file(utf8_from_cp437(tnf_trim(get_text(model().global, gcr::kBaseName, 9))) + ".tnf");
+}
 
 void tnf_export_file(const std::string& path) {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));

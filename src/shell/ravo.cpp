@@ -21,6 +21,7 @@
 #include "ravo/ravo.h"
 #include "interchange/interchange.h"
 #include "engine/lines.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/dos.h"
 #include "platform/text_format.h"
@@ -338,7 +339,8 @@ void main_loop() {
 // is shown (the main menu's row would cover the status line at once); the
 // empty model of that name stays.
 void announce_new_model(const std::string& name) {
-    const std::string text = format_text("%s %s.dbs: %s", msg_text(kMsgNoModel), name.c_str(), msg_text(kMsgNewModel));
+    const std::string text =
+        cp437_from_text(format_text("%s %s.dbs: %s", msg_text(kMsgNoModel), name.c_str(), msg_text(kMsgNewModel)));
     const std::string shown = text.substr(0, kScreenCols);
     title_text(kTitleBottom + 2, (kScreenCols - static_cast<int>(shown.size())) / 2, shown);
     display_say(terminal_safe(text));

@@ -10,6 +10,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "graphics/plot.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "core/program.h"
@@ -73,7 +74,10 @@ bool ask_overwrite() {
 }
 
 void save_model() {
-    std::string name = model_name();
+    // The field shows the name in the code page; a name the user left as it
+    // was is kept as it is (with the characters the code page lacks).
+    const std::string proposed = cp437_from_text(model_name());
+    std::string name = proposed;
     scr_clearrow(kMenuRow);
     // A name with long folders gets the rest of the row.
     const char* prompt = msg_text(kMsgSaveName);
@@ -82,7 +86,7 @@ void save_model() {
     prompt_field(kMenuRow, 0, prompt, name, width);
     if (form_read(check_model_name) == key::Escape) return;
 
-    const std::string base = trim_right(name);
+    const std::string base = name == proposed ? model_name_trimmed() : trim_right(utf8_from_cp437(name));
     if (dos_exists(base + ".dbs") && !ask_overwrite()) return;
     wait_on();
     set_model_name(base);

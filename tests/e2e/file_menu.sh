@@ -112,6 +112,19 @@ for folder in "a b" "../up.d/in" "$work/long/folders/of/plant-2/models"; do
     [ "$(cd "$work/$case" && stat -c %s "$folder/pump.dbs")" = 5120 ] || fail "$folder/pump.dbs not saved back"
 done
 
+# File names are UTF-8: Save proposes pümp as it is, the picker shows
+# pümp.dbs, and the neutral export and the model document take the name.
+mkdir -p "$work/utf8_name"
+make_model "$work/utf8_name/pümp.dbs"
+run utf8_name "F Enter" pümp
+grep -qF "$(msg 11212)pümp" "$work/$cur/screen.txt" || fail "Save does not propose pümp: $(sed -n 3p "$work/$cur/screen.txt")"
+run utf8_name "F R" pümp
+grep -qF "pümp.dbs" "$work/$cur/screen.txt" || fail "the picker does not show pümp.dbs"
+run utf8_name "E N Q" pümp
+[ -s "$work/$cur/pümp.tnf" ] || fail "no pümp.tnf: $(ls "$work/$cur")"
+(cd "$work/utf8_name" && "$ravo" --convert pümp.dbs out.json 2>err)
+grep -q '"name": *"pümp"' "$work/utf8_name/out.json" || fail "the document does not name pümp: $(grep -m1 name "$work/utf8_name/out.json")"
+
 # A name given with its extension names the model; a model that does not
 # exist is said once, on the status line and standard error, and the empty
 # model of that name is kept.

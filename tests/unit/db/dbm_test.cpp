@@ -329,6 +329,11 @@ TEST_F(Names, BaseNameOfAPath) {
         {"models/long_model_name", "long_mod", "models/long_mod"},
         {"name.extension", "name.ext", "name.ext"},
         {"", "        ", ""},
+        // UTF-8 names: cut at whole characters, held in the code page.
+        {"p\xC3\xBCmp", "p\x81mp    ", "p\xC3\xBCmp"},
+        {"\xC3\xBC" "berstation", "\x81" "berstat", "\xC3\xBC" "berstat"},
+        {"m/\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE5\x9B\xBE\xE7\xA4\xBA\xE4\xBE\x8B\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89",
+         "????????", "m/\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE5\x9B\xBE\xE7\xA4\xBA\xE4\xBE\x8B\xE4\xB8\x80\xE4\xBA\x8C"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;
@@ -349,6 +354,7 @@ TEST_F(Names, ModelNameFitsWithAtMostEightCharactersAfterItsFolders) {
         {"/srv/models/longmodel", false}, {"C:\\MODELS\\PLANT", true}, {"A:LONGMODEL", false},
         {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", true},
         {"/srv/projects/plant-2/models/pump", true}, {"/srv/projects/plant-2/models/pumpstation", false},
+        {"p\xC3\xBCmpstat", true}, {"p\xC3\xBCmpstati", false},
     };
     for (const Case& c : cases) EXPECT_EQ(model_name_fits(c.name), c.fits) << c.name;
     const std::string folders(kModelPathLength - 4, 'f');
