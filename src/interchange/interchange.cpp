@@ -124,18 +124,15 @@ void export_to(char letter, const std::string& path) {
     }
 }
 
-void import_command(char letter) {
+bool import_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter != 'S' && letter != 'N') {
         internal_error("interchange", kErrImportLetter);
-        return;
+        return false;
     }
     const std::string name = pick_name(letter == 'S' ? filter_ekm : filter_tnf);
-    if (name.empty()) return;
-    if (letter == 'S')
-        ekm_import(name);
-    else
-        tnf_import(name);
+    if (name.empty()) return false;
+    return letter == 'S' ? ekm_import(name) : tnf_import(name);
 }
 
 }  // namespace ravo

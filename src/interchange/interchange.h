@@ -53,8 +53,9 @@ public:
 void export_drawing(ExportFile& file, const std::string& path = {});
 
 // Runs the import chosen in the Import pulldown by its letter: S (EKM file)
-// or N (neutral file), after the user has picked the file.
-void import_command(char letter);
+// or N (neutral file), after the user has picked the file. True when the
+// import replaced the model.
+bool import_command(char letter);
 
 
 }  // namespace ravo

@@ -820,9 +820,9 @@ void run_pass(Import& im, int pass) {
 
 }  // namespace
 
-void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
+bool tnf_import(std::string_view name) { return tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
 
-void tnf_import_file(const std::string& path, std::string_view name) {
+bool tnf_import_file(const std::string& path, std::string_view name) {
     scr_push();
     wait_on();
     free_drawing_tables();
@@ -837,13 +837,13 @@ void tnf_import_file(const std::string& path, std::string_view name) {
         else
             err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
         scr_pop();
-        return;
+        return false;
     }
     im.buffer = traced_malloc<char>(kLineBufferSize);
     if (!im.buffer) {
         internal_error("tnfin", 80);
         scr_pop();
-        return;
+        return false;
     }
     db_new(name);
     status_line("%s %s", msg_text(kMsgReading), path.c_str());
@@ -856,6 +856,7 @@ void tnf_import_file(const std::string& path, std::string_view name) {
     im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
     scr_pop();
+    return true;
 }
 
 }  // namespace ravo

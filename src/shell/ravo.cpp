@@ -288,7 +288,16 @@ void show_title_screen() {
 MenuEntry* chosen_pulldown() { return menu_pulldown(main_menu_table()); }
 
 void export_entry() { export_command(menu_letter(chosen_pulldown())); }
-void import_entry() { import_command(menu_letter(chosen_pulldown())); }
+// The screen the import put back shows the model before it: the new one is
+// shown from its first line. The listing's position stays where the import
+// left it, so the keys that follow act as they always did.
+void import_entry() {
+    if (!import_command(menu_letter(chosen_pulldown()))) return;
+    const int first = first_line_shown();
+    put_i16(model().screen, scr::kFirstShown, 1);
+    repaint_listing(1, 0);
+    put_i16(model().screen, scr::kFirstShown, first);
+}
 void file_entry() { file_menu(chosen_pulldown()); }
 // New work colours show at once in the listing.
 void config_entry() {

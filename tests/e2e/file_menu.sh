@@ -112,6 +112,18 @@ for folder in "a b" "../up.d/in" "$work/long/folders/of/plant-2/models"; do
     [ "$(cd "$work/$case" && stat -c %s "$folder/pump.dbs")" = 5120 ] || fail "$folder/pump.dbs not saved back"
 done
 
+# An import shows the model it made from its first line, not the screen
+# from before it (here the title screen).
+for kind in N S; do
+    mkdir -p "$work/import_$kind"
+    cp "$src/examples/pump.tnf" "$work/import_$kind/"
+    [ $kind = S ] && (cd "$work/import_$kind" && "$ravo" --convert pump.tnf pump.ekm >/dev/null 2>&1 && rm pump.tnf)
+    run "import_$kind" "I $kind Enter Q"
+    expect_status 0
+    at 4 0 "1  │"
+    grep -qF "$(msg 12302)" "$work/$cur/screen.txt" && fail "the title screen is still shown"
+done
+
 # File names are UTF-8: Save proposes pümp as it is, the picker shows
 # pümp.dbs, and the neutral export and the model document take the name.
 mkdir -p "$work/utf8_name"
