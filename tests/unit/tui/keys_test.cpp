@@ -132,7 +132,10 @@ TEST_F(KeyReader, ReplayLinesAndHandOverToTheKeyboard) {
 TEST_F(KeyReader, TutorialLinesGoToTheHook) {
     script("");
     std::vector<std::string> commands;
-    key_set_tutor_hook([&](std::string_view line) { commands.emplace_back(line); });
+    key_set_tutor_hook([&](std::string_view line) {
+        commands.emplace_back(line);
+        return true;
+    });
     const std::string overlong = "atsay 1" + std::string(120, '.') + "42";
     key_set_replay_file(file_with("wopen 3\n" + overlong + "\n5\nclose\n6\n"));
     EXPECT_EQ(keys(2), (std::vector<int>{5, 6}));
@@ -151,6 +154,7 @@ TEST_F(KeyReader, KeysQueuedByATutorialCommandComeNext) {
             key_push(key::Escape);
             key_push('Q');
         }
+        return true;
     });
     key_set_replay_file(file_with("end\n5\nwait\n6\n"));
     EXPECT_EQ(keys(4), (std::vector<int>{key::Enter, 5, key::Escape, 'Q'}));
@@ -231,6 +235,22 @@ TEST_F(KeyReader, HeadlessBoxesAreEchoedToStandardError) {
     std::string echoed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(echoed, box_line(boxes.boxes[0]) + "\n");
+}
+
+// A script line that is neither a key code nor a command is said once on
+// standard error with its number; the keys around it still come.
+TEST_F(KeyReader, ScriptLinesThatAreNoKeysAreSaidWithTheirNumbers) {
+    script("5\nhello\n-5\n6\n99999999999\n  7\n");
+    key_set_tutor_hook([](std::string_view) { return false; });
+    testing::internal::CaptureStderr();
+    const std::vector<int> read = keys(4);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, (std::vector<int>{5, 0, 6, 0}));
+    EXPECT_EQ(said,
+              "ravo: standard input line 2: not a key code or a command: hello\n"
+              "ravo: standard input line 3: not a key code or a command: -5\n"
+              "ravo: standard input line 5: not a key code or a command: 99999999999\n");
+    EXPECT_EQ(getkey(), 7);
 }
 
 // Writes made while the program works are shown without waiting for a key,
