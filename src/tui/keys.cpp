@@ -158,10 +158,13 @@ bool swallow_move_key(int code) {
 
 // ---- sources --------------------------------------------------------------------
 
-// A key from the keyboard or the mouse, or from a headless run's script.
+// A key from the keyboard or the mouse, or from a headless run's script. A
+// Ctrl-C that came while the program worked without reading keys (a save
+// writing its file) is honoured before the wait for the next key.
 int next_typed_key() {
     KeyState& k = ks();
     k.from_mouse = false;
+    dos_check_break();
     if (FILE* script = display_script_input()) {
         for (;;) {
             display_key_wait();

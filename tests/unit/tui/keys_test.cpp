@@ -237,6 +237,17 @@ TEST_F(KeyReader, HeadlessBoxesAreEchoedToStandardError) {
     EXPECT_EQ(echoed, box_line(boxes.boxes[0]) + "\n");
 }
 
+// A Ctrl-C that came while no key was read (a save writing its file) is
+// honoured before the next key is waited for, not after it.
+TEST_F(KeyReader, ABreakThatCameMeanwhileComesBeforeTheNextKey) {
+    script("5\n");
+    long read_when_handled = -1;
+    dos_set_break_handler([&] { read_when_handled = std::ftell(script_); });
+    dos_raise_break();
+    EXPECT_EQ(getkey(), 5);
+    EXPECT_EQ(read_when_handled, 0);
+}
+
 // A script line that is neither a key code nor a command is said once on
 // standard error with its number; the keys around it still come.
 TEST_F(KeyReader, ScriptLinesThatAreNoKeysAreSaidWithTheirNumbers) {
