@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fresh_context.h"
+#include "kitty_decode.h"
 #include "platform/display_backend.h"
+#include "platform/kit.h"
 #include "platform/dos.h"
 #include "platform/term_signals.h"
 #include "platform/terminal.h"
@@ -91,7 +95,7 @@ public:
             output.append(buf, static_cast<size_t>(n));
             // Answering the start-up question spares its time limit.
             if (!answered && output.find("\x1b[c") != std::string::npos) {
-                type("\x1b[?62c");
+                type(answer);
                 answered = true;
             }
         }
@@ -114,6 +118,7 @@ public:
     int slave = -1;
     pid_t pid = -1;
     std::string output;
+    std::string answer = "\x1b[?62c";  // to the start-up question
     bool answered = false;
 };
 
@@ -169,6 +174,67 @@ TEST(TerminalSession, AnEndingSignalRemovesTheWriteInProgress) {
         EXPECT_TRUE(std::filesystem::is_empty(folder));
     }
     std::filesystem::remove_all(folder);
+}
+
+// A drawing on the graphics page, the same in the child and the test.
+void draw_page() {
+    kit_pen_colour(14);
+    kit_move_to(10, 10);
+    kit_line_to(600, 400);
+    kit_pen_colour(3);
+    kit_frame_rect(kit_rect(100, 50, 300, 200));
+}
+
+// A terminal that answers the kitty graphics query gets the graphics page
+// as a kitty image, which decodes to the page; braille or sixel where it
+// does not, and what RAVO_GRAPHICS asks for when it is set.
+TEST(TerminalSession, AKittyTerminalGetsThePageAsAnImage) {
+    FreshContext context;
+    draw_page();
+    const KitPage page = kit_page();
+    const struct {
+        const char* name;
+        const char* answer;
+        const char* setting;
+        bool image;
+    } cases[] = {
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", nullptr, true},
+        {"no kitty", "\x1b[?62c", nullptr, false},
+        {"kitty asked for", "\x1b[?62c", "kitty", true},
+        {"braille asked for", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", "braille", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session;
+        session.answer = c.answer;
+        session.start([&] {
+            if (c.setting) ::setenv("RAVO_GRAPHICS", c.setting, 1);
+            FreshContext child_context;
+            draw_page();
+            std::unique_ptr<DisplayBackend> terminal = make_terminal_backend();
+            uint8_t text[kPageBytes] = {};
+            terminal->present(Frame{text, 25, 81, true});
+            term_write_text(kMarker);
+            for (;;) {
+                InputEvent event = terminal->read_input(-1);
+                if (event.kind == InputEvent::Kind::Ended || (event.kind == InputEvent::Kind::Key && event.key == 'q')) break;
+            }
+            terminal->close();
+            ::_exit(0);
+        });
+        ASSERT_TRUE(session.read_until_text(0, kMarker));
+        session.type("q");
+        const std::vector<test::KittyImage> images = test::kitty_images(session.output);
+        if (!c.image) {
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_EQ(images.size(), 1u);
+        ASSERT_TRUE(images[0].png.ok);
+        ASSERT_EQ(images[0].png.width, page.width);
+        ASSERT_EQ(images[0].png.height, page.height);
+        EXPECT_TRUE(std::equal(images[0].png.pixels.begin(), images[0].png.pixels.end(), page.pixels));
+    }
 }
 
 TEST(TerminalSession, AnIgnoredFileSizeSignalStaysIgnored) {
