@@ -113,6 +113,7 @@ void print_usage(FILE* out) {
                  "Environment:\n"
                  "  RAVO_DISPLAY=terminal|headless  the screen, or scripted keys on standard input\n"
                  "  RAVO_SCREEN=PREFIX   headless: write the screen to PREFIX.txt at each key wait\n"
+                 "  RAVO_GRAPHICS=kitty|sixel|braille  how the terminal shows the graphics screen\n"
                  "  RAVO_TIME=\"YYYY-MM-DD HH:MM:SS.hh\"  fix the clock\n"
                  "  RAVO_LPT1, RAVO_LPT2, RAVO_LPT3   a printer: a file, or \"|command\" (else lp)\n"
                  "  COMSPEC, SHELL       the command interpreter of the System entry\n");
