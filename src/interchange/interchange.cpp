@@ -57,7 +57,7 @@ std::string base_name() {
 // empty when the user left the picker or nothing remains.
 std::string pick_name(const FileFilter& filter) {
     std::string name;
-    if (get_fnam(name, kModelNameLength, filter) == key::Escape) return {};
+    if (get_fnam(name, picker_path_width(), filter) == key::Escape) return {};
     return typed_model_name(name);
 }
 

@@ -101,7 +101,7 @@ void end_program() {
 
 int retrieve_model() {
     std::string name;
-    if (get_fnam(name, kModelNameLength, filter_dbs) == key::Escape) return 0;
+    if (get_fnam(name, picker_path_width(), filter_dbs) == key::Escape) return 0;
     const std::string base = typed_model_name(name);
     if (base.empty()) return 0;
     if (!model_name_fits(base)) {

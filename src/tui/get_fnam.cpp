@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
@@ -121,6 +122,8 @@ MenuEntry other_name_item() {
 }
 
 }  // namespace
+
+int picker_path_width() { return kScreenCols - 1 - static_cast<int>(std::strlen(msg_text(kMsgTypeName))); }
 
 int get_fnam(std::string& name, int width, const FileFilter& filter) {
     std::vector<MenuEntry> items;

@@ -98,6 +98,15 @@ expect_status 0
 expect_no_errors
 at 4 0 "1  │F│A1"
 
+# A path longer than 20 characters is typed whole.
+long=$work/retrieve_long/models/of/plant-2
+mkdir -p "$long"
+make_model "$long/plant.dbs"
+run retrieve_long "F R $(chars "$long/plant") Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+
 # A model opened from folders with a blank, a point or many characters is
 # saved back where it came from, under the name Save proposes.
 n=0
