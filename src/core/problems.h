@@ -1,7 +1,8 @@
 // The problems found in one file read from outside. A damaged or foreign
 // file could otherwise bury the user under one box per line: the first few
 // problems get their boxes, the others are only counted, and one closing box
-// says how many more the file has.
+// says how many more errors and warnings the file has. That box is an error
+// when an error is among them, so a hidden error still fails the work.
 #pragma once
 
 #include <string>
@@ -32,6 +33,8 @@ private:
 
     std::string file_;
     int count_ = 0;
+    int hidden_errors_ = 0;
+    int hidden_warnings_ = 0;
 };
 
 }  // namespace ravo

@@ -29,8 +29,8 @@ Program& program() {
 
 void set_model_name(std::string_view name) {
     std::string& text = program().model_name;
-    text.assign(name.substr(0, kModelNameLength));
-    text.resize(kModelNameLength, ' ');
+    text.assign(name.substr(0, kModelPathLength));
+    if (text.size() < kModelNameLength) text.resize(kModelNameLength, ' ');
 }
 
 const std::string& model_name() { return program().model_name; }

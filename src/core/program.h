@@ -18,12 +18,16 @@ constexpr uint16_t kProgramNumber = 11;
 constexpr std::string_view kProductName = "Flexaris";
 constexpr std::string_view kVersionText = "4.40     ";  // blank-padded to 9
 
+// A model name is a path of at most kModelPathLength characters (with ".dbs"
+// it still fits the system's path limit), kept blank-padded to at least
+// kModelNameLength, the width the sibling program has always been handed.
 constexpr size_t kModelNameLength = 20;
+constexpr size_t kModelPathLength = 4091;
 constexpr size_t kColumnHeadings = 13;
 
 struct Program {
     uint16_t number = 0;
-    std::string model_name = std::string(kModelNameLength, ' ');  // always 20 characters
+    std::string model_name = std::string(kModelNameLength, ' ');  // at least 20 characters
     // The column headings of the model listing, loaded from the message file
     // at start-up.
     std::array<const char*, kColumnHeadings> column_headings = {};
@@ -31,10 +35,11 @@ struct Program {
 
 Program& program();
 
-// Sets the model name: the name itself, cut to 20 characters and blank-padded
-// to 20 (the model database is the name with ".dbs" appended).
+// Sets the model name: the name itself, cut to kModelPathLength characters
+// and blank-padded to 20 (the model database is the name with ".dbs"
+// appended).
 void set_model_name(std::string_view name);
-// The 20-character blank-padded model name.
+// The model name, blank-padded to at least 20 characters.
 const std::string& model_name();
 // The model name without its trailing blanks ("" when no model is named).
 std::string model_name_trimmed();

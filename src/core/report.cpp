@@ -6,11 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/message.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/display.h"
 #include "platform/text_format.h"
 
 namespace ravo {
+
+namespace {
+// The cause a failed write is given when the system named none.
+constexpr uint16_t kMsgDiskFull = 1114;
+}  // namespace
 
 std::string controls_escaped(const std::string& utf8) {
     std::string out;
@@ -101,6 +108,12 @@ std::string box_line(const Box& box) {
         case BoxKind::Internal: label = "internal error"; break;
     }
     return std::string("ravo: ") + label + ": " + terminal_safe(box.text);
+}
+
+std::string write_failure_text(uint16_t message, const std::string& path) {
+    const std::string& reason = dos_write_failure();
+    return format_text("%s %s (%s)", msg_text(message), path.c_str(),
+                       reason.empty() ? msg_text(kMsgDiskFull) : reason.c_str());
 }
 
 }  // namespace ravo

@@ -4,6 +4,7 @@
 // the box presenter installed at start-up.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ public:
 private:
     std::vector<Box> boxes_;
 };
+
+// The text of a box about a file that could not be written: the message, the
+// file and why, as the system said it ("(permission denied)", "(is a
+// folder)"), or the guess "(disk full?)" when it gave no reason.
+std::string write_failure_text(uint16_t message, const std::string& path);
 
 // One line for a box as written to standard error: "ravo: error: text",
 // with control characters escaped ("\x1B") and the code page's characters

@@ -556,7 +556,7 @@ void db_save_file(const std::string& file, const std::string& base, bool rename)
     if (!failure.empty())
         err_box("%s", failure.c_str());
     else
-        err_box("%s %s", msg_text(kMsgCannotCreate), file.c_str());
+        err_box("%s", write_failure_text(kMsgCannotCreate, file).c_str());
 }
 
 // ---- a new model ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/debug.h"
 #include "core/message.h"
 #include "core/program.h"
+#include "platform/cp437.h"
 #include "core/report.h"
 #include "core/compare.h"
 
@@ -343,24 +344,48 @@ int find_point_line(const char* name) {
 
 // ---- names ----------------------------------------------------------------
 
+namespace {
+// The bytes of the first `count` characters of a UTF-8 file name; a byte
+// that starts no sequence counts as one character.
+size_t utf8_prefix(std::string_view text, size_t count) {
+    size_t at = 0;
+    for (; count > 0 && at < text.size(); --count) {
+        const size_t length = utf8_at(text, at).second;
+        at += length ? length : 1;
+    }
+    return at;
+}
+}  // namespace
+
+size_t base_name_start(std::string_view name) {
+    const size_t separator = name.find_last_of("\\:/");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 bool model_name_fits(std::string_view name) {
     const size_t end = name.find_last_not_of(' ');
     if (end == std::string_view::npos) return true;
     name = name.substr(0, end + 1);
-    if (name.size() > kModelNameLength) return false;
-    const size_t folder = name.find_last_of("\\:/");
-    const size_t start = folder == std::string_view::npos ? 0 : folder + 1;
-    return name.size() - start <= kBaseNameLength;
+    if (name.size() > kModelPathLength) return false;
+    const std::string_view base = name.substr(base_name_start(name));
+    return utf8_prefix(base, kBaseNameLength) == base.size();
+}
+
+std::string typed_model_name(std::string_view typed) {
+    std::string name(typed.substr(0, typed.find_last_not_of(' ') + 1));
+    const size_t point = name.find('.', base_name_start(name));
+    if (point != std::string::npos) name.resize(point);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
 std::string getnam(std::string& path) {
     while (!path.empty() && path.back() == ' ') path.pop_back();
-    const size_t separator = path.find_last_of("\\:/");
-    const size_t start = separator == std::string::npos ? 0 : separator + 1;
-    // A long base name is cut in the path too, so that the file opened is
-    // the one the 8-character name stands for; the folders stay whole.
-    if (path.size() - start > kBaseNameLength) path.resize(start + kBaseNameLength);
-    std::string base = path.substr(start);
+    const size_t start = base_name_start(path);
+    // A long base name is cut in the path too, at a whole character, so that
+    // the file opened is the one the 8-character name stands for; the
+    // folders stay whole.
+    path.resize(start + utf8_prefix(std::string_view(path).substr(start), kBaseNameLength));
+    std::string base = cp437_from_text(path.substr(start));
     base.resize(kBaseNameLength, ' ');
     if (debug_on("getnam")) note_box("getnam - >%s<", base.c_str());
     return base;

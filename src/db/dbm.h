@@ -107,19 +107,30 @@ std::vector<std::vector<int>> listing_runs();
 
 constexpr size_t kBaseNameLength = 8;
 
-// The model base name of `path`: kBaseNameLength characters, blank-padded.
+// The model base name of `path` as the model file holds it: kBaseNameLength
+// characters of code page 437 (a character it lacks as "?"), blank-padded.
 // Trailing blanks are removed from path, and a base name longer than
-// kBaseNameLength characters is cut to that length in path as well.
+// kBaseNameLength characters (of UTF-8, as Linux names files) is cut to that
+// length in path as well.
 std::string getnam(std::string& path);
 
 // Writes a base name into the global control record's base name field
 // (the name and NUL).
 void set_base_name(std::string_view base);
 
-// Model files are named by at most 8 characters and a model name holds 20:
-// true when `name` (without trailing blanks) fits the model name and its
-// base name (after its folders) fits a file name, so that the file opened or
-// written is the one the user named.
+// Model files are named by at most 8 characters, in folders of any length up
+// to the path limit: true when `name` (without trailing blanks) fits the
+// model name and its base name (after its folders) fits a file name, so that
+// the file opened or written is the one the user named.
 bool model_name_fits(std::string_view name);
+
+// A model name as typed, picked or given on the command line: without
+// trailing blanks and cut at the first "." of its last component, so that
+// "pump.dbs" names the model pump while "../tr/trunc" and "x.d/m" keep their
+// folders whole.
+std::string typed_model_name(std::string_view typed);
+
+// Where the base name of a model name starts: after its last folder.
+size_t base_name_start(std::string_view name);
 
 }  // namespace ravo

@@ -302,7 +302,8 @@ void blank_message_row(int row) {
 }
 
 void print_screen() {
-    if (kit_print_screen() & kKitPrintFailed) err_box("%s", msg_text(kMsgPrintFailed));
+    if (kit_print_screen() & kKitPrintFailed)
+        err_box("%s", write_failure_text(kMsgPrintFailed, kit_last_print_file()).c_str());
 }
 
 int screen_largest_x() { return std::max<int>(graphic_settings().largest_x(), 1); }

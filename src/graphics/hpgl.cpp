@@ -137,7 +137,7 @@ bool hp_open_file(const std::string& file) {
     drop_file();
     hp().target = dos_resolve(file);
     if (!hp().plot.open(hp().target)) {
-        err_box("%s %s", msg_text(kMsgCannotCreatePlot), file.c_str());
+        err_box("%s", write_failure_text(kMsgCannotCreatePlot, file).c_str());
         return false;
     }
     hp().active = true;
@@ -154,7 +154,7 @@ void hp_close() {
     output_remove(&plot_output());
     // The plot is complete and in place, or gone, before any box shows.
     if (hp().plot.finish(true) != WriteResult::Written) {
-        err_box("%s %s", msg_text(kMsgCannotCreatePlot), hp().target.c_str());
+        err_box("%s", write_failure_text(kMsgCannotCreatePlot, hp().target).c_str());
     }
 }
 

@@ -136,7 +136,7 @@ bool SvgOutput::open(const std::string& path) {
     drop();
     path_ = path;
     if (!beside_.open(path)) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
+        err_box("%s", write_failure_text(kMsgCantCreate, path).c_str());
         return false;
     }
     file_ = beside_.file();
@@ -174,7 +174,7 @@ void SvgOutput::close() {
     put("</g>\n</svg>\n");
     file_ = nullptr;
     // The drawing is complete and in place, or gone, before any box shows.
-    if (beside_.finish(!failed_) != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+    if (beside_.finish(!failed_) != WriteResult::Written) err_box("%s", write_failure_text(kMsgWriteFailed, path_).c_str());
 }
 
 void SvgOutput::drop() {

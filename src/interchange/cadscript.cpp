@@ -141,7 +141,7 @@ bool CadScript::open_file(const std::string& path) {
     if (is_open()) close();
     path_ = path;
     if (!file_.open(path_)) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
+        err_box("%s", write_failure_text(kMsgCantCreate, path_).c_str());
         return false;
     }
     out_ = debug_on("dumpscr") ? stderr : file_.file();
@@ -166,7 +166,7 @@ void CadScript::close() {
     if (out_ == stderr) std::fflush(stderr);
     out_ = nullptr;
     if (file_.finish(!write_failed_) != WriteResult::Written)
-        err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+        err_box("%s", write_failure_text(kMsgWriteFailed, path_).c_str());
 }
 
 // The script's commands are written through one small formatter that knows

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,7 +131,7 @@ void prepare_drawing(const DrawOptions& options) {
 void write_picture(const std::string& path) {
     if (!show_drawing()) return;
     show_graphic_menu();
-    if (!graphics_write_png(dos_resolve(path))) err_box("%s %s", msg_text(kMsgPictureFailed), path.c_str());
+    if (!graphics_write_png(dos_resolve(path))) err_box("%s", write_failure_text(kMsgPictureFailed, path).c_str());
     leave_graphics();
 }
 
@@ -268,8 +269,6 @@ std::string check_convert(const ConvertRequest& request) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string input = dos_resolve(request.input);
-    if (!fs::exists(input, ec)) return request.input + ": no such file";
-    if (!fs::is_regular_file(input, ec)) return request.input + ": not a regular file";
     // Paths compared as the files they name: absolute, links resolved, and
     // the case-blind lookup of DOS names applied.
     auto file_of = [&](const std::string& path) { return fs::weakly_canonical(fs::absolute(dos_resolve(path), ec), ec); };
@@ -284,6 +283,23 @@ std::string check_convert(const ConvertRequest& request) {
         seen.push_back(target);
     }
     return {};
+}
+
+std::string check_convert_input(const std::string& input) {
+    bool not_regular = false;
+    FILE* file = dos_open_regular(input, not_regular);
+    if (file) {
+        std::fclose(file);
+        return {};
+    }
+    const int error = errno;
+    std::error_code ec;
+    std::string reason = "not a regular file";
+    if (!not_regular)
+        reason = dos_error_text(error);
+    else if (std::filesystem::is_directory(dos_resolve(input), ec))
+        reason = dos_error_text(EISDIR);
+    return "cannot read " + input + ": " + reason;
 }
 
 }  // namespace ravo

@@ -67,9 +67,13 @@ struct ConvertRequest {
 // then the outputs. A usage error leaves its text in `error`.
 std::optional<ConvertRequest> parse_convert(std::span<const std::string> words, std::string& error);
 
-// What must hold before anything is read or written: the input exists as a
-// regular file, every output's folder exists, no path is given twice and no
-// output is the input. The usage error's text, or "" when all holds.
+// What the command line must hold before anything is read or written: every
+// output's folder exists, no path is given twice and no output is the input.
+// The usage error's text, or "" when all holds.
 std::string check_convert(const ConvertRequest& request);
+
+// Whether the input can be read, a regular file that may be opened:
+// "cannot read INPUT: reason", or "" when it can.
+std::string check_convert_input(const std::string& input);
 
 }  // namespace ravo

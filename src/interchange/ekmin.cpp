@@ -537,19 +537,19 @@ int EkmPointNumbers::number(const vec3& p, bool& is_new) {
 
 int EkmPointNumbers::corner() { return append(vec3{kPlaceholder, kPlaceholder, kPlaceholder}); }
 
-void ekm_import(std::string_view name) {
+bool ekm_import(std::string_view name) {
     const std::string base(name.substr(0, name.find_last_not_of(' ') + 1));
-    ekm_import_file(base + ".ekm", base);
+    return ekm_import_file(base + ".ekm", base);
 }
 
-void ekm_import_file(const std::string& path, std::string_view base) {
+bool ekm_import_file(const std::string& path, std::string_view base) {
     scr_push();
     wait_on();
     free_drawing_tables();
     Tables tables;
     if (!read_tables(path, tables)) {
         scr_pop();
-        return;
+        return false;
     }
     db_new(base);
     status_line("%s %s", msg_text(kMsgReading), path.c_str());
@@ -564,6 +564,7 @@ void ekm_import_file(const std::string& path, std::string_view base) {
     put_i16(model().global, gcr::kChanges, 1);
     wait_seconds(2);
     scr_pop();
+    return true;
 }
 
 }  // namespace ravo

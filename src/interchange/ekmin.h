@@ -18,10 +18,10 @@ namespace ravo {
 // Replaces the model in memory by the one drawn in `name` + ".ekm" (name
 // without extension). The file is read whole first; when it cannot be read
 // the fault is reported and the model in memory stays. Text entities are
-// read but not turned into model data.
-void ekm_import(std::string_view name);
+// read but not turned into model data. True when the model was replaced.
+bool ekm_import(std::string_view name);
 // The same import from the file at `path`, the new model named `name`.
-void ekm_import_file(const std::string& path, std::string_view name);
+bool ekm_import_file(const std::string& path, std::string_view name);
 
 // Numbers the points of the import: a point within 0.0005 in each
 // coordinate of one already numbered gets that one's number (the first

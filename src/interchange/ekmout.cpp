@@ -181,7 +181,7 @@ bool EkmOutput::open_file(const std::string& path) {
     if (is_open()) close();
     path_ = path;
     if (!file_.open(path_)) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path_.c_str());
+        err_box("%s", write_failure_text(kMsgCantCreate, path_).c_str());
         return false;
     }
     failed_ = false;
@@ -203,7 +203,7 @@ void EkmOutput::close() {
         failed_ = true;
     // The new file is complete and in place, or gone, before any box shows.
     if (file_.finish(!failed_) != WriteResult::Written)
-        err_box("%s %s", msg_text(kMsgWriteFailed), path_.c_str());
+        err_box("%s", write_failure_text(kMsgWriteFailed, path_).c_str());
 }
 
 void EkmOutput::write(const std::vector<uint8_t>& bytes) {

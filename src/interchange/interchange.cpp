@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "db/dbm.h"
+#include "platform/cp437.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
@@ -54,14 +55,12 @@ std::string base_name() {
     return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
-// The picked name cut at its first "." and without trailing blanks; empty
-// when the user left the picker or nothing remains.
+// The picked name as a model name (cut at the first "." of its file name);
+// empty when the user left the picker or nothing remains.
 std::string pick_name(const FileFilter& filter) {
     std::string name;
-    if (get_fnam(name, kModelNameLength, filter) == key::Escape) return {};
-    std::string base = name.substr(0, name.find('.'));
-    size_t end = base.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : base.substr(0, end + 1);
+    if (get_fnam(name, picker_path_width(), filter) == key::Escape) return {};
+    return typed_model_name(name);
 }
 
 }  // namespace
@@ -80,7 +79,9 @@ void export_drawing(ExportFile& file, const std::string& path) {
         return;
     }
     const std::string name = base_name();
-    const bool writing = path.empty() ? file.open(name) : file.open_file(path);
+    // The file is named in UTF-8, as Linux names files; the screen shows
+    // the code page's name.
+    const bool writing = path.empty() ? file.open(utf8_from_cp437(name)) : file.open_file(path);
     if (enter_graphics() == 0) {
         if (writing) {
             std::string status = std::string(msg_text(file.status_message())) + name;
@@ -127,20 +128,17 @@ void export_to(char letter, const std::string& path) {
     }
 }
 
-void import_command(char letter) {
+bool import_command(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (letter != 'S' && letter != 'N' && letter != 'P') {
         internal_error("interchange", kErrImportLetter);
-        return;
+        return false;
     }
     const std::string name = pick_name(letter == 'S' ? filter_ekm : letter == 'N' ? filter_tnf : filter_pcf);
-    if (name.empty()) return;
-    if (letter == 'S')
-        ekm_import(name);
-    else if (letter == 'N')
-        tnf_import(name);
-    else
-        pcf_import(name);
+    if (name.empty()) return false;
+    if (letter == 'S') return ekm_import(name);
+    if (letter == 'N') return tnf_import(name);
+    return pcf_import(name);
 }
 
 }  // namespace ravo

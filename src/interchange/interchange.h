@@ -54,8 +54,8 @@ void export_drawing(ExportFile& file, const std::string& path = {});
 
 // Runs the import chosen in the Import pulldown by its letter: S (EKM
 // file), N (neutral file) or P (piping component file), after the user has
-// picked the file.
-void import_command(char letter);
+// picked the file. True when the import replaced the model.
+bool import_command(char letter);
 
 
 }  // namespace ravo

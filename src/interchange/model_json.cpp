@@ -546,7 +546,7 @@ bool write_model_json(const std::string& path) {
         return std::fwrite(document.data(), 1, document.size(), f) == document.size();
     });
     if (result == WriteResult::Written) return true;
-    err_box("%s %s", msg_text(result == WriteResult::NotCreated ? kMsgCantCreate : kMsgWriteFailed), path.c_str());
+    err_box("%s", write_failure_text(result == WriteResult::NotCreated ? kMsgCantCreate : kMsgWriteFailed, path).c_str());
     return false;
 }
 

@@ -696,9 +696,9 @@ void make_z_up() {
 
 PcfNeutral pcf_to_neutral(const PcfFile& file) { return Builder(file).build(); }
 
-void pcf_import(std::string_view name) { pcf_import_file(tnf_trim(name) + ".pcf", tnf_trim(name)); }
+bool pcf_import(std::string_view name) { return pcf_import_file(tnf_trim(name) + ".pcf", tnf_trim(name)); }
 
-void pcf_import_file(const std::string& path, std::string_view name) {
+bool pcf_import_file(const std::string& path, std::string_view name) {
     bool not_regular = false;
     FILE* f = dos_open_regular(path, not_regular);
     if (!f) {
@@ -706,13 +706,19 @@ void pcf_import_file(const std::string& path, std::string_view name) {
             err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
         else
             err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
-        return;
+        return false;
     }
     const PcfRead read = pcf_read(read_whole(f));
-    if (read.fault) return report_fault(*read.fault);
+    if (read.fault) {
+        report_fault(*read.fault);
+        return false;
+    }
     const PcfNeutral neutral = pcf_to_neutral(read.file);
-    if (neutral.fault) return report_fault(*neutral.fault);
-    tnf_import_text(neutral.text, path, name, kMsgReading);
+    if (neutral.fault) {
+        report_fault(*neutral.fault);
+        return false;
+    }
+    if (!tnf_import_text(neutral.text, path, name, kMsgReading)) return false;
     make_z_up();
     FileProblems problems(path);
     for (int line : neutral.corner_elbows) problems.warning("%s %d", msg_text(kMsgCorner), line);
@@ -723,6 +729,7 @@ void pcf_import_file(const std::string& path, std::string_view name) {
         for (const std::string& s : neutral.unknown_sizes) list += (list.empty() ? "" : ", ") + s;
         warn_box("%s %s", msg_text(kMsgUnknownSizes), list.c_str());
     }
+    return true;
 }
 
 }  // namespace ravo

@@ -17,10 +17,10 @@ namespace ravo {
 
 // Replaces the model in memory by the one in `name` + ".pcf" (name without
 // extension). A file that cannot be opened or is refused is reported and
-// the model in memory stays.
-void pcf_import(std::string_view name);
+// the model in memory stays. True when the model was replaced.
+bool pcf_import(std::string_view name);
 // The same import from the file at `path`, the new model named `name`.
-void pcf_import_file(const std::string& path, std::string_view name);
+bool pcf_import_file(const std::string& path, std::string_view name);
 
 // The neutral file of a read PCF, or the fault that refuses it, with what
 // the import tells the user besides.

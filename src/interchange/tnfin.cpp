@@ -826,8 +826,9 @@ void run_pass(Import& im, int pass) {
 }
 
 // The import from an open stream, which it closes; faults name `path`, and
-// the status line shows message `reading` with it.
-void import_stream(FILE* file, const std::string& path, std::string_view name, uint16_t reading) {
+// the status line shows message `reading` with it. True when the model was
+// replaced.
+bool import_stream(FILE* file, const std::string& path, std::string_view name, uint16_t reading) {
     scr_push();
     wait_on();
     free_drawing_tables();
@@ -837,7 +838,7 @@ void import_stream(FILE* file, const std::string& path, std::string_view name, u
     if (!im.buffer) {
         internal_error("tnfin", 80);
         scr_pop();
-        return;
+        return false;
     }
     db_new(name);
     status_line("%s %s", msg_text(reading), path.c_str());
@@ -850,13 +851,14 @@ void import_stream(FILE* file, const std::string& path, std::string_view name, u
     im.problems.finish();
     put_i16(model().global, gcr::kChanges, 1);
     scr_pop();
+    return true;
 }
 
 }  // namespace
 
-void tnf_import(std::string_view name) { tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
+bool tnf_import(std::string_view name) { return tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
 
-void tnf_import_file(const std::string& path, std::string_view name) {
+bool tnf_import_file(const std::string& path, std::string_view name) {
     // Only a regular file is read: a folder, a device or a pipe would give an
     // empty model, an endless file or an open that never returns.
     bool not_regular = false;
@@ -870,19 +872,19 @@ void tnf_import_file(const std::string& path, std::string_view name) {
         else
             err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
         scr_pop();
-        return;
+        return false;
     }
-    import_stream(file, path, name, kMsgReading);
+    return import_stream(file, path, name, kMsgReading);
 }
 
-void tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name,
+bool tnf_import_text(const std::string& text, const std::string& shown_path, std::string_view name,
                      uint16_t reading) {
     FILE* file = dos_open_text(text);
     if (!file) {
         internal_error("tnfin", 81);
-        return;
+        return false;
     }
-    import_stream(file, shown_path, name, reading);
+    return import_stream(file, shown_path, name, reading);
 }
 
 }  // namespace ravo

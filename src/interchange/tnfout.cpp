@@ -9,6 +9,7 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "interchange/tnf.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/text_format.h"
 #include "core/debug.h"
@@ -303,7 +304,10 @@ void write_line(Output& out, int line) {
 
 }  // namespace
 
-void tnf_export() { tnf_export_file(tnf_trim(get_text(model().global, gcr::kBaseName, 9)) + ".tnf"); }
+// The file takes the base name in UTF-8, as Linux names files.
+void tnf_export() {
+    tnf_export_file(utf8_from_cp437(tnf_trim(get_text(model().global, gcr::kBaseName, 9))) + ".tnf");
+}
 
 void tnf_export_file(const std::string& path) {
     const std::string name = tnf_trim(get_text(model().global, gcr::kBaseName, 9));
@@ -317,10 +321,10 @@ void tnf_export_file(const std::string& path) {
         return std::ferror(file) == 0;
     });
     if (result == WriteResult::NotCreated) {
-        err_box("%s %s", msg_text(kMsgCantCreate), path.c_str());
+        err_box("%s", write_failure_text(kMsgCantCreate, path).c_str());
         return;
     }
-    if (result != WriteResult::Written) err_box("%s %s", msg_text(kMsgWriteFailed), path.c_str());
+    if (result != WriteResult::Written) err_box("%s", write_failure_text(kMsgWriteFailed, path).c_str());
     wait_seconds(2);
 }
 

@@ -14,7 +14,7 @@ bool write_whole_file(const std::string& path, std::string_view bytes, uint16_t 
         return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     });
     if (result == WriteResult::Written) return true;
-    err_box("%s %s", msg_text(result == WriteResult::NotCreated ? cannot_create : write_failed), path.c_str());
+    err_box("%s", write_failure_text(result == WriteResult::NotCreated ? cannot_create : write_failed, path).c_str());
     return false;
 }
 

@@ -181,6 +181,11 @@ void display_input_ended() {
 
 void display_set_input_end_handler(std::function<void()> handler) { display().input_end = std::move(handler); }
 
+void display_say(const std::string& text) {
+    if (display_is_open() && !display_is_headless() && ::isatty(STDERR_FILENO)) return;
+    std::fprintf(stderr, "ravo: %s\n", text.c_str());
+}
+
 void display_beep() {
     if (display().backend) display().backend->beep();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace ravo {
 
@@ -60,6 +61,10 @@ FILE* display_script_input();
 // handler, or should it return, the program exits with status 3.
 [[noreturn]] void display_input_ended();
 void display_set_input_end_handler(std::function<void()> handler);
+
+// A line for standard error ("ravo: text") that leaves the screen alone: not
+// written while the screen is shown on the terminal standard error goes to.
+void display_say(const std::string& text);
 
 void display_beep();
 

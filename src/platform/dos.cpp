@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -42,6 +44,39 @@ DosState& state() {
 volatile sig_atomic_t g_break_pending = 0;
 
 void on_sigint(int) { g_break_pending = 1; }
+
+// The hidden files being written, where a signal handler can reach them: a
+// slot is taken (1) while its path is copied in and holds one (2) until the
+// write has ended. Writers in several threads of a library share them.
+struct PendingWrite {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+constexpr int kPendingWrites = 32;
+PendingWrite g_pending[kPendingWrites];
+
+int pending_add(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kPendingWrites; ++i) {
+        int expected = 0;
+        if (!g_pending[i].state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(g_pending[i].path, path.c_str(), path.size() + 1);
+        g_pending[i].state = 2;
+        return i;
+    }
+    return -1;
+}
+
+void pending_remove(int& slot) {
+    if (slot >= 0) g_pending[slot].state = 0;
+    slot = -1;
+}
+
+void on_ending_signal(int sig) {
+    dos_remove_writes_in_progress();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -186,6 +221,19 @@ std::string dos_resolve(std::string_view name) {
 
 bool dos_exists(std::string_view name) { return path_exists(dos_resolve(name)); }
 
+std::string dos_error_text(int error) {
+    switch (error) {
+        case ENOENT: return "no such file";
+        case EISDIR: return "is a folder";
+        case ENOTDIR: return "not a folder";
+        default: break;
+    }
+    const char* described = ::strerrordesc_np(error);
+    std::string text = described ? described : "error " + std::to_string(error);
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 FILE* dos_fopen(std::string_view name, const char* mode) {
     return std::fopen(dos_resolve(name).c_str(), mode);
 }
@@ -234,16 +282,31 @@ BesideFile& BesideFile::operator=(BesideFile&& other) noexcept {
         file_ = std::exchange(other.file_, nullptr);
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
+        pending_ = std::exchange(other.pending_, -1);
     }
     return *this;
 }
 
+namespace {
+thread_local std::string g_write_failure;
+
+bool write_failed(std::string reason) {
+    g_write_failure = std::move(reason);
+    return false;
+}
+}  // namespace
+
+const std::string& dos_write_failure() { return g_write_failure; }
+
 bool BesideFile::open(std::string_view target_name) {
     abandon();
+    g_write_failure.clear();
     target_ = dos_resolve(target_name);
     struct stat old {};
     const bool replacing = ::stat(target_.c_str(), &old) == 0;
-    if (replacing && (!S_ISREG(old.st_mode) || dos_read_only(target_))) return false;
+    if (replacing && S_ISDIR(old.st_mode)) return write_failed(dos_error_text(EISDIR));
+    if (replacing && !S_ISREG(old.st_mode)) return write_failed("not a regular file");
+    if (replacing && dos_read_only(target_)) return write_failed(dos_error_text(EACCES));
 
     // A hidden name in the target's folder, so the rename stays on one file
     // system and directory listings never show it.
@@ -252,37 +315,51 @@ bool BesideFile::open(std::string_view target_name) {
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     temp_ = folder + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp_.data());
-    if (fd < 0) return false;
+    // The name is new, so a missing name is a missing folder.
+    if (fd < 0) return write_failed(errno == ENOENT ? "no such folder" : dos_error_text(errno));
+    pending_ = pending_add(temp_);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, replacing ? (old.st_mode & 07777) : (0666 & ~mask));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
-        return false;
+        pending_remove(pending_);
+        return write_failed(dos_error_text(error));
     }
     return true;
 }
 
 WriteResult BesideFile::finish(bool whole, bool replace) {
     if (!file_) return WriteResult::NotCreated;
-    whole = std::fflush(file_) == 0 && std::ferror(file_) == 0 && whole;
-    whole = ::fsync(::fileno(file_)) == 0 && whole;
-    whole = std::fclose(file_) == 0 && whole;
+    // The reason of the first step that failed: a write of the stream
+    // (errno still holds it), the flush, the sync or the close.
+    int error = std::ferror(file_) ? errno : 0;
+    const auto step = [&error](bool ok) {
+        if (!ok && error == 0) error = errno;
+        return ok;
+    };
+    whole = step(std::fflush(file_) == 0) && std::ferror(file_) == 0 && whole;
+    whole = step(::fsync(::fileno(file_)) == 0) && whole;
+    whole = step(std::fclose(file_) == 0) && whole;
     file_ = nullptr;
+    g_write_failure = error ? dos_error_text(error) : "";
     if (!whole) {
         ::unlink(temp_.c_str());
+        pending_remove(pending_);
         return WriteResult::NotWritten;
     }
     const int moved = replace ? ::rename(temp_.c_str(), target_.c_str())
                               : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
                                             RENAME_NOREPLACE);
     if (moved != 0) {
+        g_write_failure = dos_error_text(errno);
         ::unlink(temp_.c_str());
-        return WriteResult::NotReplaced;
     }
-    return WriteResult::Written;
+    pending_remove(pending_);
+    return moved == 0 ? WriteResult::Written : WriteResult::NotReplaced;
 }
 
 void BesideFile::abandon() {
@@ -290,6 +367,12 @@ void BesideFile::abandon() {
     std::fclose(file_);
     file_ = nullptr;
     ::unlink(temp_.c_str());
+    pending_remove(pending_);
+}
+
+void dos_remove_writes_in_progress() {
+    for (PendingWrite& write : g_pending)
+        if (write.state == 2) ::unlink(write.path);
 }
 
 WriteResult dos_write_beside(std::string_view target, const std::function<bool(FILE*)>& write) {
@@ -397,14 +480,24 @@ void dos_before_wait() {
     if (state().before_wait) state().before_wait();
 }
 
+void dos_ignore_file_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void dos_guard_writes() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_ending_signal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 void dos_install_break() {
     struct sigaction sa {};
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGINT, &sa, nullptr);
-    // A write past the file-size limit fails as on a full disk (and is
-    // reported) instead of ending the program with the terminal still raw.
-    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void dos_raise_break() { g_break_pending = 1; }

@@ -28,6 +28,11 @@ std::string dos_resolve(std::string_view name);
 
 bool dos_exists(std::string_view name);
 
+// The reason a system call gave (an errno value) in the words of the
+// program's messages: "permission denied", "is a folder", "no space left on
+// device"; in English whatever the locale.
+std::string dos_error_text(int error);
+
 // fopen through dos_resolve.
 FILE* dos_fopen(std::string_view name, const char* mode);
 
@@ -89,7 +94,18 @@ private:
     FILE* file_ = nullptr;
     std::string temp_;
     std::string target_;
+    int pending_ = -1;  // its entry among the writes in progress
 };
+
+// The hidden files of the writes in progress are removed; safe to call from
+// a signal handler. A signal that ends the program calls it first, so only
+// whole targets stay behind.
+void dos_remove_writes_in_progress();
+
+// Why the last write beside its target in this thread did not succeed, as
+// the system said it ("permission denied", "is a folder", "no space left on
+// device"), or "" when it gave no reason (the writer itself failed).
+const std::string& dos_write_failure();
 
 // A whole file in one call: `write` fills the new file (returning false when
 // it fails), then it is finished as above.
@@ -153,9 +169,17 @@ void dos_before_wait();
 
 // ---- Ctrl-Break -----------------------------------------------------------
 
+// SIGXFSZ ignored, so a file-size limit makes a write fail (and be reported)
+// instead of ending the program. Every way of starting the program does this
+// first.
+void dos_ignore_file_size_limit();
+
+// SIGINT, SIGTERM and SIGHUP, where nothing else handles them yet, remove the
+// hidden files of the writes in progress before they end the program.
+void dos_guard_writes();
+
 // SIGINT only sets a flag; the key reader and the wait loops check it and run
-// the emergency exit from ordinary code. SIGXFSZ is ignored, so a file-size
-// limit makes a write fail instead of ending the program.
+// the emergency exit from ordinary code.
 void dos_install_break();
 void dos_raise_break();
 void dos_clear_break();

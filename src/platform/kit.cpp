@@ -525,10 +525,8 @@ int kit_print_screen() {
         char name[16];
         std::snprintf(name, sizeof name, "ravo%04d.png", number);
         if (dos_exists(name)) continue;
-        if (png_write_palette(name, image, false)) {
-            k.print_file = name;
-            return 0;
-        }
+        k.print_file = name;
+        if (png_write_palette(name, image, false)) return 0;
         if (dos_exists(name)) continue;  // another program took the name meanwhile
         break;
     }

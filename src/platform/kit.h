@@ -234,7 +234,7 @@ int kit_query_error();
 // file). Returns 0, or a value with bit 0x100 set on failure.
 constexpr int kKitPrintFailed = 0x100;
 int kit_print_screen();
-// The file the last successful print screen wrote.
+// The file the last print screen wrote, or tried to write when it failed.
 const std::string& kit_last_print_file();
 
 // ---- state ------------------------------------------------------------------------

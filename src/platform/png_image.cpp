@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/dos.h"
@@ -27,7 +28,8 @@ std::vector<uint8_t> packed_row(const uint8_t* row, int width, int depth) {
     return out;
 }
 
-bool write_png(FILE* file, const PaletteImage& image) {
+// Writes the image through the output that `to` sets up on the write struct.
+bool write_png(const PaletteImage& image, const std::function<void(png_structp)>& to) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -41,7 +43,7 @@ bool write_png(FILE* file, const PaletteImage& image) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    to(png);
     png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -63,8 +65,18 @@ bool write_png(FILE* file, const PaletteImage& image) {
 bool png_write_palette(const std::string& path, const PaletteImage& image, bool replace) {
     BesideFile file;
     if (!file.open(path)) return false;
-    const bool written = write_png(file.file(), image);
+    const bool written = write_png(image, [&file](png_structp png) { png_init_io(png, file.file()); });
     return file.finish(written, replace) == WriteResult::Written;
+}
+
+std::string png_encode_palette(const PaletteImage& image) {
+    std::string bytes;
+    const auto append = [](png_structp png, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    };
+    const bool written =
+        write_png(image, [&](png_structp png) { png_set_write_fn(png, &bytes, append, [](png_structp) {}); });
+    return written ? bytes : std::string();
 }
 
 }  // namespace ravo

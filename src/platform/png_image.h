@@ -19,4 +19,7 @@ struct PaletteImage {
 // `replace` false an existing file at `path` is never overwritten.
 bool png_write_palette(const std::string& path, const PaletteImage& image, bool replace = true);
 
+// The PNG file of the image as bytes in memory; "" when it cannot be made.
+std::string png_encode_palette(const PaletteImage& image);
+
 }  // namespace ravo

@@ -19,6 +19,7 @@ namespace {
 
 struct PrinterState {
     int fd = -1;
+    std::string failure;              // why the port last failed
     pid_t child = -1;                 // the printer command, if the port is one
     struct sigaction old_sigpipe {};  // restored when the command's port closes
 
@@ -66,6 +67,7 @@ int start_command(const std::string& text, bool shell) {
     ssize_t got = pid > 0 ? ::read(status[0], &error, sizeof error) : -1;
     ::close(status[0]);
     if (pid < 0 || got != 0) {  // fork failed, or exec did
+        ps().failure = pid < 0 ? dos_error_text(errno) : error == ENOENT ? "not found" : dos_error_text(error);
         if (pid > 0) ::waitpid(pid, nullptr, 0);
         ::close(data[1]);
         return -1;
@@ -79,12 +81,23 @@ int start_command(const std::string& text, bool shell) {
     return data[1];
 }
 
+const char* port_setting(int port) { return std::getenv(("RAVO_LPT" + std::to_string(port)).c_str()); }
+
 }  // namespace
+
+std::string printer_target(int port) {
+    const char* setting = port < 1 || port > kPrinterPorts ? "" : port_setting(port);
+    if (setting == nullptr || *setting == '\0') return "lp (RAVO_LPT" + std::to_string(port) + " not set)";
+    return setting;
+}
+
+const std::string& printer_failure() { return ps().failure; }
 
 int printer_open(int port) {
     printer_close();
+    ps().failure.clear();
     if (port < 1 || port > kPrinterPorts) return -1;
-    const char* setting = std::getenv(("RAVO_LPT" + std::to_string(port)).c_str());
+    const char* setting = port_setting(port);
     if (setting == nullptr || *setting == '\0') {
         ps().fd = start_command("lp", false);
     } else if (setting[0] == '|') {
@@ -93,6 +106,7 @@ int printer_open(int port) {
         // A printer keeps what it printed before: the file grows by each job.
         ps().fd = ::open(dos_resolve(setting).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                          0666);
+        if (ps().fd < 0) ps().failure = dos_error_text(errno);
     }
     return ps().fd >= 0 ? 0 : -1;
 }
@@ -111,7 +125,10 @@ int printer_write(const char* data, size_t length) {
     while (length > 0) {
         ssize_t n = ::write(p.fd, data, length);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
+        if (n <= 0) {
+            p.failure = n < 0 ? dos_error_text(errno) : "";
+            return -1;
+        }
         data += n;
         length -= static_cast<size_t>(n);
     }

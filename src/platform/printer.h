@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace ravo {
 
@@ -13,6 +14,15 @@ constexpr int kPrinterPorts = 3;
 // Opens port 1 ... 3: 0, or -1 when the file cannot be opened, the command
 // cannot be started or the port number is outside 1 ... 3.
 int printer_open(int port);
+
+// Where port 1 ... 3 goes, as a message names it: "lp (RAVO_LPT1 not set)",
+// "|command" or the file's name.
+std::string printer_target(int port);
+
+// Why the port could not be opened or written, as the system said it ("no
+// such file", "permission denied", "not found" for a command), or "" when
+// it gave no reason.
+const std::string& printer_failure();
 
 // Whether the printer takes more output now: a file always does; a command
 // does while its input has room (a command that stopped reading is busy).

@@ -11,13 +11,31 @@
 #include "platform/braille.h"
 #include "platform/cp437.h"
 #include "platform/kit.h"
+#include "platform/kitty.h"
+#include "platform/png_image.h"
 #include "platform/sixel.h"
 
 namespace ravo {
 
-const char* const kTermCapsQuery = "\x1b[14t\x1b[16t\x1b[c";
+const std::string kTermCapsQuery = "\x1b[14t\x1b[16t" + std::string(kKittyQuery) + "\x1b[c";
+
+TermImages term_images_setting(const char* setting) {
+    const std::string_view word = setting ? setting : "";
+    if (word == "kitty") return TermImages::Kitty;
+    if (word == "sixel") return TermImages::Sixel;
+    if (word == "braille") return TermImages::Braille;
+    return TermImages::Chosen;
+}
+
+TermImages term_images(const TermCaps& caps) {
+    if (caps.wanted != TermImages::Chosen) return caps.wanted;
+    if (caps.kitty) return TermImages::Kitty;
+    return caps.sixel ? TermImages::Sixel : TermImages::Braille;
+}
 
 namespace {
+
+constexpr int kKittyImageId = 1;
 
 // A control sequence introduced by ESC [ at the front of `bytes`: its length
 // through the final byte, or 0 when it is not finished.
@@ -57,6 +75,13 @@ bool term_caps_replies(std::string& bytes, TermCaps& caps, std::string& other) {
             continue;
         }
         if (bytes.size() < 2) return false;
+        if (bytes[1] == '_') {  // an application program command: the kitty answer
+            const size_t end = bytes.find("\x1b\\", 2);
+            if (end == std::string::npos) return false;
+            if (kitty_answer_ok(std::string_view(bytes).substr(2, end - 2))) caps.kitty = true;
+            bytes.erase(0, end + 2);
+            continue;
+        }
         if (bytes[1] != '[') {
             other += bytes[0];
             bytes.erase(0, 1);
@@ -88,8 +113,8 @@ bool term_caps_replies(std::string& bytes, TermCaps& caps, std::string& other) {
 
 TermCaps term_caps_query(int in, int out, int timeout_ms, std::string& typed) {
     TermCaps caps;
-    size_t size = std::strlen(kTermCapsQuery);
-    if (::write(out, kTermCapsQuery, size) != static_cast<ssize_t>(size)) return caps;
+    const size_t size = kTermCapsQuery.size();
+    if (::write(out, kTermCapsQuery.data(), size) != static_cast<ssize_t>(size)) return caps;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string bytes;
     for (;;) {
@@ -124,8 +149,10 @@ void TermGraphics::frame(const TermCaps& caps, int columns, int rows, ColourMode
     }
     layout_.columns = columns;
     layout_.rows = rows;
-    layout_.sixel = caps.sixel;
-    if (caps.sixel)
+    layout_.images = term_images(caps);
+    if (layout_.images == TermImages::Kitty)
+        kitty_frame(caps, out);
+    else if (layout_.images == TermImages::Sixel)
         sixel_frame(caps, out);
     else
         braille_frame(mode, out);
@@ -133,11 +160,15 @@ void TermGraphics::frame(const TermCaps& caps, int columns, int rows, ColourMode
     version_ = kit_page_version();
 }
 
-// Scaled to fit the text area when the terminal told its size in pixels,
-// short of the bottom row so that the image never scrolls the screen; 1:1
-// otherwise. A terminal moves the cursor below the last sixel band, six
-// pixel rows high, so the room is counted in whole bands.
-void TermGraphics::sixel_frame(const TermCaps& caps, std::string& out) {
+void TermGraphics::leave(std::string& out) const {
+    if (valid_ && layout_.images == TermImages::Kitty) kitty_delete_all(out);
+}
+
+// The image's size in terminal pixels: scaled to fit the text area when the
+// terminal told its size in pixels, short of the bottom row so that the
+// image never scrolls the screen, its height in whole bands of `band` pixel
+// rows; 1:1 otherwise.
+void TermGraphics::fit_image(const TermCaps& caps, int band) {
     KitPage page = kit_page();
     int width = page.width, height = page.height;
     layout_.cell_width = caps.cell_width;
@@ -152,18 +183,55 @@ void TermGraphics::sixel_frame(const TermCaps& caps, std::string& out) {
     if (area_width > 0 && area_height > 0) {
         if (layout_.cell_width <= 0) layout_.cell_width = area_width / std::max(layout_.columns, 1);
         if (layout_.cell_height <= 0) layout_.cell_height = area_height / std::max(layout_.rows, 1);
-        int room_height = std::max((area_height - layout_.cell_height) / 6 * 6, 6);
+        int room_height = std::max((area_height - layout_.cell_height) / band * band, band);
         double scale = std::min(double(area_width) / page.width, double(room_height) / page.height);
         width = std::max(1, static_cast<int>(page.width * scale));
         height = std::max(1, static_cast<int>(page.height * scale));
     }
     layout_.image_width = width;
     layout_.image_height = height;
-    uint8_t palette[16][3];
+}
+
+namespace {
+
+void page_palette(uint8_t (&palette)[16][3]) {
     const KitRgb* rgb = kit_palette();
     for (int i = 0; i < 16; ++i) palette[i][0] = rgb[i].r, palette[i][1] = rgb[i].g, palette[i][2] = rgb[i].b;
+}
+
+}  // namespace
+
+// A terminal moves the cursor below the last sixel band, six pixel rows
+// high, so the room is counted in whole bands.
+void TermGraphics::sixel_frame(const TermCaps& caps, std::string& out) {
+    fit_image(caps, 6);
+    KitPage page = kit_page();
+    uint8_t palette[16][3];
+    page_palette(palette);
     out += "\x1b[H";
-    sixel_encode(SixelSource{page.width, page.height, page.pixels, palette}, width, height, out);
+    sixel_encode(SixelSource{page.width, page.height, page.pixels, palette}, layout_.image_width,
+                 layout_.image_height, out);
+}
+
+// The page as a PNG, scaled by the terminal to the cells the sixel image
+// would take; its own size where the cells' size is not known.
+void TermGraphics::kitty_frame(const TermCaps& caps, std::string& out) {
+    fit_image(caps, 1);
+    KitPage page = kit_page();
+    uint8_t palette[16][3];
+    page_palette(palette);
+    const std::string png = png_encode_palette(PaletteImage{page.width, page.height, page.pixels, palette, 16});
+    if (png.empty()) return;
+    int columns = 0, rows = 0;
+    const int cell_width = layout_.cell_width, cell_height = layout_.cell_height;
+    if (cell_width > 0 && cell_height > 0) {
+        columns = std::clamp((layout_.image_width + cell_width / 2) / cell_width, 1, layout_.columns);
+        rows = std::clamp((layout_.image_height + cell_height / 2) / cell_height, 1, std::max(layout_.rows - 1, 1));
+        layout_.image_width = columns * cell_width;
+        layout_.image_height = rows * cell_height;
+    }
+    out += "\x1b[H";
+    kitty_image(png, kKittyImageId, columns, rows, out);
 }
 
 namespace {
@@ -226,7 +294,7 @@ void TermGraphics::map_pointer(PointerState& pointer, int column, int row) const
     int c = std::clamp(column - 1, 0, layout_.columns - 1);
     int r = std::clamp(row - 1, 0, layout_.rows - 1);
     int x = 0, y_from_top = 0;
-    if (layout_.sixel) {
+    if (layout_.images != TermImages::Braille) {
         int cell_width = layout_.cell_width > 0 ? layout_.cell_width : 10;
         int cell_height = layout_.cell_height > 0 ? layout_.cell_height : 20;
         x = static_cast<int>((c * 2 + 1LL) * cell_width * page.width / (2LL * layout_.image_width));

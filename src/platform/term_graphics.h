@@ -1,7 +1,7 @@
 // The graphics page in a terminal: what the terminal can show (asked once at
-// start-up), and the bytes that show the page there, as a sixel image on a
-// sixel terminal and as braille cells with the message rows as text
-// otherwise.
+// start-up), and the bytes that show the page there: as an image of the
+// kitty graphics protocol or a sixel image where the terminal shows those,
+// as braille cells with the message rows as text otherwise.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,14 @@
 
 namespace ravo {
 
+// How the graphics page is shown: chosen from what the terminal can do, in
+// this order, unless RAVO_GRAPHICS names one.
+enum class TermImages { Chosen, Kitty, Sixel, Braille };
+
+// RAVO_GRAPHICS: "kitty", "sixel" or "braille"; anything else (or unset)
+// leaves the choice to the terminal's answers.
+TermImages term_images_setting(const char* setting);
+
 // What the terminal said about itself; zero sizes are unknown.
 struct TermCaps {
     bool sixel = false;   // Primary Device Attributes list parameter 4
@@ -21,11 +29,17 @@ struct TermCaps {
     int area_height = 0;
     int cell_width = 0;   // character cell in pixels (XTWINOPS 16 t)
     int cell_height = 0;
+    bool kitty = false;   // the kitty graphics query was answered OK
+    TermImages wanted = TermImages::Chosen;
 };
 
-// Text area size, cell size, then the device attributes, which every
-// terminal answers and answers last.
-extern const char* const kTermCapsQuery;
+// The way the page is shown: the one wanted, else kitty images, sixel,
+// braille, the first the terminal can show.
+TermImages term_images(const TermCaps& caps);
+
+// Text area size, cell size, the kitty graphics query, then the device
+// attributes, which every terminal answers and answers last.
+extern const std::string kTermCapsQuery;
 
 // Takes the replies to the query from the front of `bytes` into `caps`,
 // passing any other input (keys typed meanwhile) to `other`. Returns true
@@ -40,10 +54,10 @@ TermCaps term_caps_query(int in, int out, int timeout_ms, std::string& typed);
 
 // How the page sits on the terminal after the last frame.
 struct TermLayout {
-    bool sixel = false;
+    TermImages images = TermImages::Braille;
     int columns = 0, rows = 0;         // terminal size in cells
-    int image_width = 0, image_height = 0;  // sixel: the image in terminal pixels
-    int cell_width = 0, cell_height = 0;    // sixel: terminal pixels a cell
+    int image_width = 0, image_height = 0;  // an image: its size in terminal pixels
+    int cell_width = 0, cell_height = 0;    // an image: terminal pixels a cell
 };
 
 class TermGraphics {
@@ -53,12 +67,17 @@ public:
     void frame(const TermCaps& caps, int columns, int rows, ColourMode mode, std::string& out);
     // The screen was cleared, resized or given away: the next frame redraws.
     void invalidate();
+    // Appends what takes the last frame's image away as the text page comes
+    // back (a kitty image stays over the text until it is removed).
+    void leave(std::string& out) const;
     // The page pixel under the 1-based mouse cell, into pointer.page_x/y.
     void map_pointer(PointerState& pointer, int column, int row) const;
     const TermLayout& layout() const { return layout_; }
 
 private:
+    void fit_image(const TermCaps& caps, int band);
     void sixel_frame(const TermCaps& caps, std::string& out);
+    void kitty_frame(const TermCaps& caps, std::string& out);
     void braille_frame(ColourMode mode, std::string& out);
 
     bool valid_ = false;

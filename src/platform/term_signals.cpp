@@ -1,4 +1,5 @@
 #include "platform/term_signals.h"
+#include "platform/dos.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -52,6 +53,7 @@ void on_ending(int sig) {
     sigaddset(&set, SIGTTOU);
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
     term_give();
+    dos_remove_writes_in_progress();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }

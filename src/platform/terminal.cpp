@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
         const std::string grow = term_grow_request(cols_, rows_);
         term_write(grow.data(), grow.size());
         caps_ = term_caps_query(fd, fd, kCapsTimeoutMs, input_);
+        caps_.wanted = term_images_setting(std::getenv("RAVO_GRAPHICS"));
         measure();
     }
     ~TerminalBackend() override { close(); }
@@ -49,6 +51,7 @@ public:
             return;
         }
         std::string out;
+        if (graphics_shown_ && !frame.graphics) graphics_.leave(out);
         if (frame.graphics != graphics_shown_) switch_page(frame.graphics);
         if (frame.graphics) {
             fold_ = -1;

@@ -21,8 +21,10 @@
 #include "ravo/ravo.h"
 #include "interchange/interchange.h"
 #include "engine/lines.h"
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
 #include "platform/video.h"
 #include "core/settings.h"
 #include "tools/switches.h"
@@ -52,6 +54,8 @@ constexpr uint16_t kMsgFirstHeading = 16100;  // the listing's 13 column heading
 constexpr uint16_t kMsgTitleLine = 16114;
 constexpr uint16_t kMsgHelpKey = 14144;
 constexpr uint16_t kMsgNameTooLong = 1262;
+constexpr uint16_t kMsgNoModel = 12308;
+constexpr uint16_t kMsgNewModel = 12309;
 
 constexpr int kExitInputEnded = 3;
 
@@ -121,6 +125,7 @@ void print_usage(FILE* out) {
                  "Environment:\n"
                  "  RAVO_DISPLAY=terminal|headless  the screen, or scripted keys on standard input\n"
                  "  RAVO_SCREEN=PREFIX   headless: write the screen to PREFIX.txt at each key wait\n"
+                 "  RAVO_GRAPHICS=kitty|sixel|braille  how the terminal shows the graphics screen\n"
                  "  RAVO_TIME=\"YYYY-MM-DD HH:MM:SS.hh\"  fix the clock\n"
                  "  RAVO_LPT1, RAVO_LPT2, RAVO_LPT3   a printer: a file, or \"|command\" (else lp)\n"
                  "  COMSPEC, SHELL       the command interpreter of the System entry\n");
@@ -141,6 +146,7 @@ View view_of(int preset) {
 // when the input could not be read (nothing is written then) or an output
 // failed (the others are still written), 2 for a usage error.
 int convert_main(int argc, char** argv, int first) {
+    dos_guard_writes();
     const std::vector<std::string> words(argv + first, argv + argc);
     std::string error;
     std::optional<ConvertRequest> request = parse_convert(words, error);
@@ -149,6 +155,10 @@ int convert_main(int argc, char** argv, int first) {
         std::fprintf(stderr, "ravo: %s\n", terminal_safe(error).c_str());
         print_usage_hint();
         return 2;
+    }
+    if (error = check_convert_input(request->input); !error.empty()) {
+        std::fprintf(stderr, "ravo: %s\n", terminal_safe(error).c_str());
+        return 1;
     }
     std::optional<Model> model;
     try {
@@ -225,6 +235,7 @@ std::string sign_off_line() {
 // trace ends first: what the program still holds is given back by the exit
 // itself, which is no step of the program's.
 [[noreturn]] void emergency_exit(int status) {
+    dos_remove_writes_in_progress();
     close_trace_stream();
     leave_graphics();
     mouse_stop();
@@ -290,7 +301,16 @@ void show_title_screen() {
 MenuEntry* chosen_pulldown() { return menu_pulldown(main_menu_table()); }
 
 void export_entry() { export_command(menu_letter(chosen_pulldown())); }
-void import_entry() { import_command(menu_letter(chosen_pulldown())); }
+// The screen the import put back shows the model before it: the new one is
+// shown from its first line. The listing's position stays where the import
+// left it, so the keys that follow act as they always did.
+void import_entry() {
+    if (!import_command(menu_letter(chosen_pulldown()))) return;
+    const int first = first_line_shown();
+    put_i16(model().screen, scr::kFirstShown, 1);
+    repaint_listing(1, 0);
+    put_i16(model().screen, scr::kFirstShown, first);
+}
 void file_entry() { file_menu(chosen_pulldown()); }
 // New work colours show at once in the listing.
 void config_entry() {
@@ -336,6 +356,18 @@ void main_loop() {
     }
 }
 
+// A model named on the command line that has no file yet: said once, on
+// standard error and under the title screen, which stays until the listing
+// is shown (the main menu's row would cover the status line at once); the
+// empty model of that name stays.
+void announce_new_model(const std::string& name) {
+    const std::string text =
+        cp437_from_text(format_text("%s %s.dbs: %s", msg_text(kMsgNoModel), name.c_str(), msg_text(kMsgNewModel)));
+    const std::string shown = text.substr(0, kScreenCols);
+    title_text(kTitleBottom + 2, (kScreenCols - static_cast<int>(shown.size())) / 2, shown);
+    display_say(terminal_safe(text));
+}
+
 void start_up(int argc, char** argv) {
     program().number = kProgramNumber;
     dos_install_break();
@@ -344,6 +376,7 @@ void start_up(int argc, char** argv) {
 
     dos_clock_init();  // before the display, which may make the clock virtual
     display_open();
+    dos_guard_writes();  // the signals the terminal does not take
     display_set_input_end_handler([] { emergency_exit(kExitInputEnded); });
     vid_init(0);
     msg_open("ravo.msg");
@@ -364,6 +397,7 @@ void start_up(int argc, char** argv) {
     set_busy_indicator(wait_on);
     const std::string name = model_name_trimmed();
     if (!name.empty() && dos_exists(name + ".dbs")) db_open(model_name());
+    else if (!name.empty()) announce_new_model(name);
     if (!lib_open()) normal_exit();
 }
 
@@ -388,12 +422,13 @@ void command_line(int argc, char** argv) {
             apply_switch(argv[i]);
             continue;
         }
-        if (!model_name_fits(word)) {
+        const std::string name = typed_model_name(word);
+        if (!model_name_fits(name)) {
             err_box("%s: %s", msg_text(kMsgNameTooLong), argv[i]);
             continue;
         }
-        set_model_name(word);
-        std::string path(word);
+        set_model_name(name);
+        std::string path(name);
         set_base_name(getnam(path));
     }
 }
@@ -404,6 +439,7 @@ int ravo_main(int argc, char** argv) {
     // exit as they always were.
     static Context* const program_context = new Context;
     ContextScope scope(*program_context);
+    dos_ignore_file_size_limit();
     if (int status = platform_options(argc, argv); status >= 0) return status;
     start_up(argc, argv);
     main_loop();

@@ -10,7 +10,9 @@
 #include "db/dbm.h"
 #include "db/model.h"
 #include "graphics/plot.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "core/program.h"
 #include "tui/forms.h"
 #include "tui/console.h"
@@ -72,12 +74,19 @@ bool ask_overwrite() {
 }
 
 void save_model() {
-    std::string name = model_name();
+    // The field shows the name in the code page; a name the user left as it
+    // was is kept as it is (with the characters the code page lacks).
+    const std::string proposed = cp437_from_text(model_name());
+    std::string name = proposed;
     scr_clearrow(kMenuRow);
-    prompt_field(kMenuRow, 0, msg_text(kMsgSaveName), name, kModelNameLength);
+    // A name with long folders gets the rest of the row.
+    const char* prompt = msg_text(kMsgSaveName);
+    const int width = name.size() > kModelNameLength ? kScreenCols - 1 - static_cast<int>(std::strlen(prompt))
+                                                     : static_cast<int>(kModelNameLength);
+    prompt_field(kMenuRow, 0, prompt, name, width);
     if (form_read(check_model_name) == key::Escape) return;
 
-    const std::string base = trim_right(name);
+    const std::string base = name == proposed ? model_name_trimmed() : trim_right(utf8_from_cp437(name));
     if (dos_exists(base + ".dbs") && !ask_overwrite()) return;
     wait_on();
     set_model_name(base);
@@ -92,8 +101,8 @@ void end_program() {
 
 int retrieve_model() {
     std::string name;
-    if (get_fnam(name, kModelNameLength, filter_dbs) == key::Escape) return 0;
-    const std::string base = trim_right(name.substr(0, name.find('.')));
+    if (get_fnam(name, picker_path_width(), filter_dbs) == key::Escape) return 0;
+    const std::string base = typed_model_name(name);
     if (base.empty()) return 0;
     if (!model_name_fits(base)) {
         err_box("%s: %s", msg_text(kMsgNameTooLong), base.c_str());

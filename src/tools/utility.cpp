@@ -280,6 +280,15 @@ bool copy_to_printer(FILE* file) {
     return written;
 }
 
+// A printer message with what the port goes to and, when the system gave
+// one, why it failed: "Cannot open the printer lp (RAVO_LPT1 not set): not
+// found".
+std::string printer_failure_text(uint16_t message) {
+    std::string text = std::string(msg_text(message)) + " " + printer_target(settings().printer);
+    if (!printer_failure().empty()) text += ": " + printer_failure();
+    return text;
+}
+
 void print_command() {
     const std::string name = pick_report();
     if (name.empty()) return;
@@ -290,7 +299,7 @@ void print_command() {
     if (!file) {
         err_box("%s %s", msg_text(kMsgPrintOpen), name.c_str());
     } else if (printer_open(settings().printer) != 0) {
-        err_box("%s", msg_text(kMsgNoPrinter));
+        err_box("%s", printer_failure_text(kMsgNoPrinter).c_str());
         std::fclose(file);
     } else {
         scr_puts(kPrintRow, 0, msg_text(kMsgPrinting));
@@ -301,7 +310,7 @@ void print_command() {
         if (ended > 0)
             err_box("%s %d", msg_text(kMsgPrinterFailed), ended);
         else if (!written || ended < 0)
-            err_box("%s", msg_text(kMsgWriteFailed));
+            err_box("%s", printer_failure_text(kMsgWriteFailed).c_str());
         std::fclose(file);
     }
     scr_pop();

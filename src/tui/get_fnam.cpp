@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "tui/forms.h"
 #include "tui/console.h"
 #include "tui/keys.h"
@@ -30,7 +32,23 @@ constexpr int kNameSize = 13;      // an 8.3 name and its NUL
 constexpr int kFirstFileHot = 123;  // item i gets the hot letter i + 122
 constexpr size_t kOtherNameMax = 12;
 
-using NameArea = std::vector<std::array<char, kNameSize>>;
+// The names as the menu shows them, in the code page, and each name's file
+// in UTF-8.
+struct NameArea {
+    std::vector<std::array<char, kNameSize>> shown;
+    std::vector<std::string> files;
+
+    void resize(size_t count) {
+        shown.resize(count);
+        files.resize(count);
+    }
+    // The file of a name shown.
+    const std::string& file_of(const char* text) const {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].data() == text) return files[i];
+        return files.back();
+    }
+};
 
 // `text` cut or blank-padded to `width` characters.
 std::string padded(std::string text, int width) {
@@ -38,11 +56,14 @@ std::string padded(std::string text, int width) {
     return text;
 }
 
-// The prompt on the menu row and a field for the whole name.
+// The prompt on the menu row and a field for the whole name; the name typed
+// in the code page comes back in UTF-8, as Linux names files.
 int typed_entry(std::string& name, int width) {
     for (int row = 0; row <= 2; ++row) scr_clearrow(row);
     prompt_field(kMenuRow, 0, msg_text(kMsgTypeName), name, width);
-    return form_read(nullptr);
+    const int key = form_read(nullptr);
+    name = utf8_from_cp437(name);
+    return key;
 }
 
 MenuEntry file_item(const char* text, int index) {
@@ -71,8 +92,9 @@ int list_files(const FileFilter& filter, std::vector<MenuEntry>& items, NameArea
     while (status == 0) {
         // Only regular files: a folder, device or pipe is nothing to read.
         if (filter(find.name.c_str()) && dos_is_regular_file(find.name)) {
-            std::array<char, kNameSize>& slot = names[items.size() - 1];
-            std::snprintf(slot.data(), slot.size(), "%s", find.name.c_str());
+            std::array<char, kNameSize>& slot = names.shown[items.size() - 1];
+            std::snprintf(slot.data(), slot.size(), "%s", cp437_from_text(find.name).c_str());
+            names.files[items.size() - 1] = find.name;
             items.push_back(file_item(slot.data(), static_cast<int>(items.size())));
             if (items.size() - 1 == kPickerMaxFiles) break;  // as if the directory had ended
         }
@@ -100,6 +122,8 @@ MenuEntry other_name_item() {
 }
 
 }  // namespace
+
+int picker_path_width() { return kScreenCols - 1 - static_cast<int>(std::strlen(msg_text(kMsgTypeName))); }
 
 int get_fnam(std::string& name, int width, const FileFilter& filter) {
     std::vector<MenuEntry> items;
@@ -132,7 +156,7 @@ int get_fnam(std::string& name, int width, const FileFilter& filter) {
     if (menu_bar(items.data()) == key::Escape) return key::Escape;
     const MenuEntry& chosen = menu_current(items.data());
     if (chosen.hot == 'O') return typed_entry(name, width);
-    name = padded(chosen.text, width);
+    name = padded(names.file_of(chosen.text), width);
     return 0;
 }
 

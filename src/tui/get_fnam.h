@@ -17,6 +17,10 @@ using FileFilter = std::function<int(const char* name)>;
 // F10 or Escape).
 int get_fnam(std::string& name, int width, const FileFilter& filter);
 
+// The widest typed-entry field the menu row holds after its prompt: for a
+// model name with its folders.
+int picker_path_width();
+
 // Item limits of the picker: names listed, and the table with its header and
 // the typed-entry item.
 constexpr int kPickerMaxFiles = 98;

@@ -8,6 +8,8 @@
 
 #include "platform/display.h"
 #include "platform/dos.h"
+#include "platform/text_format.h"
+#include "core/report.h"
 #include "core/clock_text.h"
 #include "core/debug.h"
 #include "tui/fkey.h"
@@ -28,6 +30,7 @@ struct KeyState {
     KeyWindows windows;
     bool internal = false;
     bool from_mouse = false;  // the key being returned came from the mouse
+    int script_line = 0;      // lines read from a headless run's script
 
     ~KeyState() {
         if (replay) std::fclose(replay);
@@ -72,17 +75,27 @@ bool is_command_line(const std::string& line) {
 
 // The decimal key code a line begins with (after blanks, as the log writes
 // them right-aligned); 0 for a line without one or with a number that is
-// not a key code.
-int key_from_line(const std::string& line) {
+// not a key code, and then `valid` is false.
+int key_from_line(const std::string& line, bool& valid) {
     size_t i = line.find_first_not_of(" \t");
     long code = 0;
-    bool digits = false;
+    valid = false;
     for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
         code = code * 10 + (line[i] - '0');
-        if (code > 0xFFFF) return 0;
-        digits = true;
+        if (code > 0xFFFF) {
+            valid = false;
+            return 0;
+        }
+        valid = true;
     }
-    return digits ? static_cast<int>(code) : 0;
+    return valid ? static_cast<int>(code) : 0;
+}
+
+// A line of a headless run's script that is neither a key code nor a
+// command is said on standard error, once, with its number; it goes on as a
+// replay file's line does.
+void warn_script_line(int number, const std::string& line) {
+    display_say(format_text("standard input line %d: not a key code or a command: %s", number, terminal_safe(line).c_str()));
 }
 
 enum class LineResult { Key, Queued, Ended };
@@ -97,12 +110,16 @@ LineResult next_line_key(FILE* file, int& code) {
     for (;;) {
         if (slowdown) dos_pause(0.3);
         if (!read_line(file, line)) return LineResult::Ended;
+        const bool script = file == display_script_input();
+        if (script) ++k.script_line;
         if (!is_command_line(line)) {
-            code = key_from_line(line);
+            bool valid = false;
+            code = key_from_line(line, valid);
+            if (!valid && script) warn_script_line(k.script_line, line);
             if (slowdown) dos_pause(0.2);
             return LineResult::Key;
         }
-        if (k.tutor) k.tutor(line);
+        if (k.tutor && !k.tutor(line) && script) warn_script_line(k.script_line, line);
         if (!k.queue.empty()) return LineResult::Queued;
         if (file != k.replay && file != display_script_input()) return LineResult::Ended;
     }
@@ -141,10 +158,13 @@ bool swallow_move_key(int code) {
 
 // ---- sources --------------------------------------------------------------------
 
-// A key from the keyboard or the mouse, or from a headless run's script.
+// A key from the keyboard or the mouse, or from a headless run's script. A
+// Ctrl-C that came while the program worked without reading keys (a save
+// writing its file) is honoured before the wait for the next key.
 int next_typed_key() {
     KeyState& k = ks();
     k.from_mouse = false;
+    dos_check_break();
     if (FILE* script = display_script_input()) {
         for (;;) {
             display_key_wait();

@@ -53,7 +53,7 @@ void key_close_log();
 // A replay line that starts with a letter is a tutorial command: the hook
 // runs it, then the reader goes on with the next line. Without a hook such
 // lines are skipped.
-using TutorHook = std::function<void(std::string_view line)>;
+using TutorHook = std::function<bool(std::string_view line)>;  // false: no command
 void key_set_tutor_hook(TutorHook hook);
 
 // ---- help and the screen around the reader --------------------------------

@@ -179,7 +179,7 @@ void end_command() {
 
 }  // namespace
 
-void tutor_command(std::string_view line) {
+bool tutor_command(std::string_view line) {
     std::string_view rest;
     if (command_word(line, "wopen", rest))
         wopen_command(rest);
@@ -193,6 +193,9 @@ void tutor_command(std::string_view line) {
         delay_command(rest);
     else if (command_word(line, "end", rest))
         end_command();
+    else
+        return false;
+    return true;
 }
 
 void tutor_install() { key_set_tutor_hook(tutor_command); }

@@ -12,7 +12,8 @@ void tutor_install();
 
 // Runs one command line: "wopen n", "close", "atsay k text", "wait",
 // "delay t" or "end". Another word, or a number that cannot be read or
-// does not fit the screen, is ignored and the script goes on.
-void tutor_command(std::string_view line);
+// does not fit the screen, is ignored and the script goes on. False for a
+// line whose word is no command.
+bool tutor_command(std::string_view line);
 
 }  // namespace ravo

@@ -48,7 +48,9 @@ int check_model_name(Form& form) {
     std::string name(*form.field(1)->value);
     name.erase(name.find_last_not_of(' ') + 1);
     if (name.empty()) return refuse_name(kMsgNameEmpty);
-    if (name.find_first_of(" .") != std::string::npos) return refuse_name(kMsgNameHasBlankOrPoint);
+    // Folders may hold blanks and points; the file name may not.
+    if (name.find_first_of(" .", base_name_start(name)) != std::string::npos)
+        return refuse_name(kMsgNameHasBlankOrPoint);
     if (!model_name_fits(name)) return refuse_name(kMsgNameTooLong);
     return 0;
 }

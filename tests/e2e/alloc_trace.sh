@@ -51,7 +51,7 @@ mkdir -p "$work/tnf_import"
 cp "$src/examples/pump.tnf" "$work/tnf_import/"
 run tnf_import "I N Enter Q" pump -dalloc -otrace.txt
 expect_status 0
-expect_no_errors
+expect_line_in err "ravo: $(msg 12308) pump.dbs: $(msg 12309)"
 expect_trace tnf_import
 
 # The Sketchmod export draws the model: the drawing tables come and go.

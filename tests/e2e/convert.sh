@@ -250,7 +250,6 @@ usage() {
 usage unknown_output "out.pdf: not a file ravo writes" pump.dbs out.pdf
 usage unknown_input "pump.txt: not a file ravo reads" pump.txt out.svg
 usage output_as_input "pump.svg: not a file ravo reads" pump.svg out.dbs
-usage missing_input "ghost.tnf: no such file" ghost.tnf out.svg
 usage missing_folder "nowhere/out.svg: no such folder nowhere" pump.dbs nowhere/out.svg
 usage twice "./out.svg: given twice" pump.dbs out.svg ./out.svg
 usage input_is_output "PUMP.DBS: the input cannot be an output" pump.dbs out.svg PUMP.DBS
@@ -263,6 +262,22 @@ mkdir -p "$work/not_first"
 cur=not_first
 expect_status 2
 expect_err_has "--convert must come first"
+
+# An input that cannot be read is no usage error: status 1, its reason, no
+# usage text, nothing written.
+unreadable() {
+    local case=$1 input=$2 reason=$3
+    convert "$case" "$input" out.svg
+    expect_status 1
+    expect_line_in err "ravo: cannot read $input: $reason"
+    [ "$(cat "$work/$case/err" | wc -l)" = 1 ] || fail "more than the reason: $(cat "$work/$case/err")"
+    [ -e "$work/$case/out.svg" ] && fail "an output written"
+}
+unreadable missing_input ghost.tnf "no such file"
+mkdir -p "$work/folder_input/in.tnf"
+unreadable folder_input in.tnf "is a folder"
+mkdir -p "$work/fifo_input" && mkfifo "$work/fifo_input/in.tnf"
+unreadable fifo_input in.tnf "not a regular file"
 
 # A damaged database: the message the menus give, on standard error with
 # the file's name; status 1 and nothing written.
@@ -347,14 +362,41 @@ expect_status 0
 expect_err_has "ravo: cut.tnf: $(msg 15010) 53"
 [ -s "$work/cut_tnf/out.dbs" ] || fail "no model written after a warning"
 
+# An error hidden behind five warnings (lines cut at 253 characters) is
+# counted as an error and fails the conversion; so do random bytes.
+mkdir -p "$work/hidden_error" "$work/random_tnf"
+{ cat "$sample_tnf"; for i in 1 2 3 4 5; do printf 'COMMENT   %0300d\r\n' "$i"; done
+  printf 'BOGUS 1\r\n'; } >"$work/hidden_error/bad.tnf"
+convert hidden_error bad.tnf out.dbs
+expect_status 1
+expect_line_in err "ravo: bad.tnf: $(msg 1111) bad.tnf: $(msg 1112) 1, $(msg 1113) 0"
+[ -e "$work/hidden_error/out.dbs" ] && fail "a model written past a hidden error"
+"$py" -c "import random, sys; random.seed(21); sys.stdout.buffer.write(random.randbytes(20000))" \
+    >"$work/random_tnf/random.tnf"
+convert random_tnf random.tnf out.dbs
+expect_status 1
+[ -e "$work/random_tnf/out.dbs" ] && fail "a model written from random bytes"
+
+# Under a file-size limit an output too long for it fails with a message
+# (not the signal), leaving no hidden file; the others are written.
+mkdir -p "$work/size_limit"
+printf 'FROM 1\r\nTO 2 1\r\n' >"$work/size_limit/small.tnf"
+(cd "$work/size_limit" && ulimit -f 2 && "$ravo" --convert small.tnf out.dbs out.tnf >out 2>err; echo $? >status)
+cur=size_limit
+expect_status 1
+expect_err_has "ravo: out.dbs: "
+[ -s "$work/size_limit/out.tnf" ] || fail "the output within the limit was not written"
+[ -e "$work/size_limit/out.dbs" ] && fail "a cut model was left"
+[ -z "$(cd "$work/size_limit" && ls -A | grep '^\.')" ] || fail "hidden files left: $(ls -A "$work/size_limit")"
+
 # An output that cannot be made (a folder holds its name) fails alone: the
 # others are written, status 1.
 mkdir -p "$work/one_fails/pump.svg" "$work/one_fails/pump.png"
 cp "$sample_dbs" "$work/one_fails/in.dbs"
 convert one_fails in.dbs pump.svg pump.json pump.png pump.hp
 expect_status 1
-expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg"
-expect_line_in err "ravo: pump.png: $(msg 15504) pump.png"
+expect_line_in err "ravo: pump.svg: $(msg 15500) pump.svg (is a folder)"
+expect_line_in err "ravo: pump.png: $(msg 15504) pump.png (is a folder)"
 [ -s "$work/one_fails/pump.json" ] && [ -s "$work/one_fails/pump.hp" ] || fail "the other outputs were not written"
 [ -d "$work/one_fails/pump.svg" ] || fail "the folder was replaced"
 

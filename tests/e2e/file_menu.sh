@@ -84,6 +84,83 @@ expect_status 0
 expect_no_errors
 at 4 0 "1  │F│A1"
 
+# Folders may hold points: a typed name is cut at the first point of its
+# file name only, so x.d/m and ../tr/trunc open the models they name.
+mkdir -p "$work/retrieve_dotted/x.d" "$work/tr" "$work/retrieve_up"
+make_model "$work/retrieve_dotted/x.d/m.dbs"
+run retrieve_dotted "F R $(chars x.d/m) Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+make_model "$work/tr/trunc.dbs"
+run retrieve_up "F R $(chars ../tr/trunc) Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+
+# A path longer than 20 characters is typed whole.
+long=$work/retrieve_long/models/of/plant-2
+mkdir -p "$long"
+make_model "$long/plant.dbs"
+run retrieve_long "F R $(chars "$long/plant") Enter Q"
+expect_status 0
+expect_no_errors
+at 4 0 "1  │F│A1"
+
+# A model opened from folders with a blank, a point or many characters is
+# saved back where it came from, under the name Save proposes.
+n=0
+for folder in "a b" "../up.d/in" "$work/long/folders/of/plant-2/models"; do
+    n=$((n + 1))
+    case=save_back_$n
+    mkdir -p "$work/$case"
+    (cd "$work/$case" && mkdir -p "$folder" && make_model "$folder/pump.dbs")
+    run "$case" "F Enter Enter y Q" "$folder/pump"
+    expect_status 0
+    expect_no_errors
+    [ "$(cd "$work/$case" && stat -c %s "$folder/pump.dbs")" = 5120 ] || fail "$folder/pump.dbs not saved back"
+done
+
+# An import shows the model it made from its first line, not the screen
+# from before it (here the title screen).
+for kind in N S; do
+    mkdir -p "$work/import_$kind"
+    cp "$src/examples/pump.tnf" "$work/import_$kind/"
+    [ $kind = S ] && (cd "$work/import_$kind" && "$ravo" --convert pump.tnf pump.ekm >/dev/null 2>&1 && rm pump.tnf)
+    run "import_$kind" "I $kind Enter Q"
+    expect_status 0
+    at 4 0 "1  │"
+    grep -qF "$(msg 12302)" "$work/$cur/screen.txt" && fail "the title screen is still shown"
+done
+
+# File names are UTF-8: Save proposes pümp as it is, the picker shows
+# pümp.dbs, and the neutral export and the model document take the name.
+mkdir -p "$work/utf8_name"
+make_model "$work/utf8_name/pümp.dbs"
+run utf8_name "F Enter" pümp
+grep -qF "$(msg 11212)pümp" "$work/$cur/screen.txt" || fail "Save does not propose pümp: $(sed -n 3p "$work/$cur/screen.txt")"
+run utf8_name "F R" pümp
+grep -qF "pümp.dbs" "$work/$cur/screen.txt" || fail "the picker does not show pümp.dbs"
+run utf8_name "E N Q" pümp
+[ -s "$work/$cur/pümp.tnf" ] || fail "no pümp.tnf: $(ls "$work/$cur")"
+(cd "$work/utf8_name" && "$ravo" --convert pümp.dbs out.json 2>err)
+grep -q '"name": *"pümp"' "$work/utf8_name/out.json" || fail "the document does not name pümp: $(grep -m1 name "$work/utf8_name/out.json")"
+
+# A name given with its extension names the model; a model that does not
+# exist is said once, on the status line and standard error, and the empty
+# model of that name is kept.
+mkdir -p "$work/start_extension"
+make_model "$work/start_extension/pump.dbs"
+run start_extension "F Enter Enter y Q" pump.dbs
+expect_status 0
+expect_no_errors
+[ "$(stat -c %s "$work/$cur/pump.dbs")" = 5120 ] || fail "pump.dbs was not the model opened"
+run start_missing "Q" nosuch
+expect_status 0
+expect_line_in err "ravo: $(msg 12308) nosuch.dbs: $(msg 12309)"
+[ "$(grep -c . "$work/$cur/err")" = 1 ] || fail "more than the one line: $(cat "$work/$cur/err")"
+grep -qF "$(msg 12308) nosuch.dbs: $(msg 12309)" "$work/$cur/screen.txt" || fail "not shown: $(cat "$work/$cur/screen.txt")"
+
 # A model that does not exist is reported and nothing is loaded.
 mkdir -p "$work/retrieve_missing"
 make_model "$work/retrieve_missing/plant.dbs"

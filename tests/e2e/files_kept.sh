@@ -62,7 +62,7 @@ chmod 444 "$work/read_only/pump.dbs"
 run read_only "Esc F Enter Enter y Esc Q" pump
 expect_status 0
 expect_line_in err "ravo: warning: Can't write global control record 0 1024 (disk full?)"
-expect_line_in err "ravo: error: $(msg 1050) pump.dbs"
+expect_line_in err "ravo: error: $(msg 1050) pump.dbs (permission denied)"
 unchanged pump.dbs
 
 # A save past the file-size limit fails with its error box instead of
@@ -83,24 +83,28 @@ cp "$work/export_limit/pump.tnf" "$work/export_limit.old"
 (ulimit -f 1 && run export_limit "E N Esc Q" pump)
 cur=export_limit
 expect_status 0
-expect_line_in err "ravo: error: $(msg 15102) pump.tnf"
+expect_line_in err "ravo: error: $(msg 15102) pump.tnf (file too large)"
 cmp -s "$work/export_limit.old" "$work/$cur/pump.tnf" || fail "pump.tnf was not kept whole"
 expect_names pump.dbs pump.tnf
 
 # A word with a "/" after its first character is the path of a model; "/x"
 # alone is a switch as on DOS.
+# Paths of any length up to the system's limit name the model in full.
 models=$(mktemp -d /tmp/rvXXXX)
-cp "$pump" "$models/pump.dbs"
-run absolute_path "Esc Q" "$models/pump"
-expect_status 0
-expect_no_errors
-[ "$(dd if="$models/pump.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
-    fail "the model was not opened"
+mkdir -p "$models/projects/plant-2/models"
+for model in "$models/pump" "$models/projects/plant-2/models/pump"; do
+    cp "$pump" "$model.dbs"
+    run absolute_path "Esc Q" "$model"
+    expect_status 0
+    expect_no_errors
+    [ "$(dd if="$model.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
+        fail "the model $model was not opened"
+done
 rm -rf "$models"
-# A path longer than the 20 characters of a model name is refused.
-run long_path "Esc Q" "/srv/models/area51/pump"
+# A base name longer than a file name is refused.
+run long_base "Esc Q" "/srv/models/area51/pumpstation"
 expect_status 0
-expect_line_in err "ravo: error: $(msg 1262): /srv/models/area51/pump"
+expect_line_in err "ravo: error: $(msg 1262): /srv/models/area51/pumpstation"
 run slash_switch "Esc Q" /nosuch
 expect_status 0
 expect_line_in err "ravo: error: $(msg 12301) - /nosuch"

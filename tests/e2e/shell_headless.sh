@@ -94,6 +94,12 @@ program=$installed/ravo run chain_named "Q" 'p;n $(t)'
 expect_status 7
 expect_file out ""
 expect_file kiln.args "1|p;n \$(t)            |"
+# A name longer than 20 characters goes to kiln whole.
+long_name=$work/chain_long/models/of/plant-2/pump
+mkdir -p "$(dirname "$long_name")"
+program=$installed/ravo run chain_long "Q" "$long_name"
+expect_status 7
+expect_file kiln.args "1|$long_name|"
 program=$installed/ravo run chain_unnamed "Q"
 expect_status 7
 expect_file kiln.args "1|                    |"
@@ -106,27 +112,25 @@ expect_file out "$sign_off"
 
 # A model named on the command line is opened when its .dbs file exists: the
 # opening stamps the file with the base name and the date. A name given with
-# its extension is longer than a model name and is refused, so nothing is
-# opened.
+# its extension names the same model.
 empty_model() {  # no data blocks, English units in both tables (offsets 310 and 312)
     head -c 310 /dev/zero
     printf '\001\000\001\000'
     head -c 3526 /dev/zero
 }
-for dir in model_named model_with_extension; do
+for dir in model_named_plant model_named_plant.dbs; do
     mkdir -p "$work/$dir"
     empty_model >"$work/$dir/plant.dbs"
 done
-run model_named "Q" plant
-expect_status 0
-[ "$(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs" | tr -s ' ')" = " p l a n t \0" ] ||
-    fail "base name not stamped: $(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs")"
-[ "$(dd if="$work/$cur/plant.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
-    fail "date of opening not stamped"
-run model_with_extension "Esc Q" plant.dbs
-expect_status 0
-expect_line_in err "ravo: error: $(msg 1262): plant.dbs"
-cmp -s "$work/$cur/plant.dbs" <(empty_model) || fail "plant.dbs was opened"
+for named in plant plant.dbs; do
+    run "model_named_$named" "Q" "$named"
+    expect_status 0
+    expect_no_errors
+    [ "$(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs" | tr -s ' ')" = " p l a n t \0" ] ||
+        fail "base name not stamped: $(od -A n -c -j 10 -N 9 "$work/$cur/plant.dbs")"
+    [ "$(dd if="$work/$cur/plant.dbs" bs=1 skip=517 count=8 2>/dev/null)" = "05/06/26" ] ||
+        fail "date of opening not stamped"
+done
 
 # Without the component library the program leaves straight after start-up.
 mkdir -p "$work/no_library/bin"

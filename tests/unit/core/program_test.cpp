@@ -30,7 +30,8 @@ TEST(ModelName, StartsBlankAndIsAlwaysTwentyCharactersLong) {
     const Case cases[] = {
         {"plant", "plant               ", "plant"},
         {"exactly_twenty_chars", "exactly_twenty_chars", "exactly_twenty_chars"},
-        {"a_name_longer_than_twenty", "a_name_longer_than_t", "a_name_longer_than_t"},
+        {"a_name_longer_than_twenty", "a_name_longer_than_twenty", "a_name_longer_than_twenty"},
+        {"/srv/projects/plant-2/models/pump", "/srv/projects/plant-2/models/pump", "/srv/projects/plant-2/models/pump"},
         {"../models/pump", "../models/pump      ", "../models/pump"},
         {"x", "x                   ", "x"},  // a shorter name leaves nothing of the longer one
     };

@@ -511,7 +511,7 @@ TEST_F(FailedSave, UnwritableFolderLeavesTheOldFileWhole) {
         ASSERT_EQ(seteuid(0), 0);
     }
     fs::permissions("ro", fs::perms::owner_all);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(1050)) + " ro/plant.dbs"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(1050)) + " ro/plant.dbs (permission denied)"});
     EXPECT_EQ(test::read_bytes("ro/plant.dbs"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator{}), 1);
 }
@@ -543,7 +543,7 @@ TEST_F(FailedSave, ReadOnlyModelOpensWithAWarningAndIsNotSavedOver) {
         EXPECT_EQ(line_count(), 3);
         EXPECT_EQ(boxes.texts(), (std::vector<std::string>{
                                      "Can't write global control record 0 1024 (disk full?)",
-                                     std::string(msg_text(1050)) + " plant.dbs"}));
+                                     std::string(msg_text(1050)) + " plant.dbs (permission denied)"}));
         ASSERT_EQ(boxes.boxes.size(), 2u);
         EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Warning);
         EXPECT_EQ(test::read_bytes("plant.dbs"), old);

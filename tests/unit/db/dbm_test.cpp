@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/program.h"
+#include "db/dbm.h"
 #include "db_fixture.h"
 
 namespace ravo::test {
@@ -327,6 +329,11 @@ TEST_F(Names, BaseNameOfAPath) {
         {"models/long_model_name", "long_mod", "models/long_mod"},
         {"name.extension", "name.ext", "name.ext"},
         {"", "        ", ""},
+        // UTF-8 names: cut at whole characters, held in the code page.
+        {"p\xC3\xBCmp", "p\x81mp    ", "p\xC3\xBCmp"},
+        {"\xC3\xBC" "berstation", "\x81" "berstat", "\xC3\xBC" "berstat"},
+        {"m/\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE5\x9B\xBE\xE7\xA4\xBA\xE4\xBE\x8B\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89",
+         "????????", "m/\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE5\x9B\xBE\xE7\xA4\xBA\xE4\xBE\x8B\xE4\xB8\x80\xE4\xBA\x8C"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;
@@ -345,9 +352,30 @@ TEST_F(Names, ModelNameFitsWithAtMostEightCharactersAfterItsFolders) {
         {"pumpstat", true},          {"pumpstation1", false},     {"plant   ", true},
         {"", true},                  {"plant.dbs", false},        {"/srv/models/plant", true},
         {"/srv/models/longmodel", false}, {"C:\\MODELS\\PLANT", true}, {"A:LONGMODEL", false},
-        {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", false},
+        {"a_very_long_folder/x", true}, {"a_very_long_folder/xy", true},
+        {"/srv/projects/plant-2/models/pump", true}, {"/srv/projects/plant-2/models/pumpstation", false},
+        {"p\xC3\xBCmpstat", true}, {"p\xC3\xBCmpstati", false},
     };
     for (const Case& c : cases) EXPECT_EQ(model_name_fits(c.name), c.fits) << c.name;
+    const std::string folders(kModelPathLength - 4, 'f');
+    EXPECT_TRUE(model_name_fits(folders + "/abc"));
+    EXPECT_FALSE(model_name_fits(folders + "/abcd"));
+}
+
+// A typed name is cut at the first "." of its file name only: folders may
+// hold points, and ".." is a folder.
+TEST_F(Names, TypedModelNameKeepsDottedFolders) {
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"plant", "plant"},         {"plant.dbs  ", "plant"},      {"PLANT.DBS", "PLANT"},
+        {"x.d/m", "x.d/m"},         {"x.d/m.dbs", "x.d/m"},        {"../tr/trunc", "../tr/trunc"},
+        {"a b/pump ", "a b/pump"},  {"pump.old.dbs", "pump"},      {"/srv/p-2.1/m/pump.dbs", "/srv/p-2.1/m/pump"},
+        {"", ""},                   {"   ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(typed_model_name(c.typed), c.name) << c.typed;
 }
 
 TEST_F(Names, DebugSwitchNotesTheName) {

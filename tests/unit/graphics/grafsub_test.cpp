@@ -216,7 +216,7 @@ TEST_F(GrafsubTest, PrintScreenWritesAPictureOrSaysItCouldNot) {
     print_screen();
     std::filesystem::current_path("..");
     ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->texts()[0], msg_text(12000));
+    EXPECT_EQ(boxes->texts()[0], std::string(msg_text(12000)) + " ravo0001.png (no such folder)");
 }
 
 TEST_F(GrafsubTest, ErrorsOnTheGraphicsScreenGoToTheSecondMessageRow) {

@@ -180,7 +180,7 @@ TEST_F(HpglTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(hp_open("nofolder/plan"));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(boxes.boxes[0].text, std::string(msg_text(12200)) + " nofolder/plan.hp");
+    EXPECT_EQ(boxes.boxes[0].text, std::string(msg_text(12200)) + " nofolder/plan.hp (no such folder)");
     EXPECT_FALSE(hp_active());
     // Every operation does nothing while no plot is open.
     hp_set_extent(0, 0, 1, 1);

@@ -158,7 +158,7 @@ TEST_F(SvgDrawing, AFileThatCannotBeCreatedIsReportedAndNothingIsLeft) {
     EXPECT_FALSE(svg_open("plan.svg"));
     EXPECT_FALSE(svg_is_open());
     ASSERT_EQ(boxes->texts().size(), 1u);
-    EXPECT_EQ(boxes->texts()[0], std::string(msg_text(15500)) + " plan.svg");
+    EXPECT_EQ(boxes->texts()[0], std::string(msg_text(15500)) + " plan.svg (is a folder)");
     EXPECT_TRUE(std::filesystem::is_directory("plan.svg"));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file() && e.path().string().find("plan.svg") != std::string::npos;

@@ -123,7 +123,7 @@ TEST_F(SymbolsMenuTest, PlotThatCannotBeCreatedStillDrawsTheScreen) {
     std::filesystem::create_directory("pump.hp");  // the name is taken by a folder
     run({'H', key::Escape});
     ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_EQ(boxes->boxes[0].text, std::string(msg_text(12200)) + " pump.hp");
+    EXPECT_EQ(boxes->boxes[0].text, std::string(msg_text(12200)) + " pump.hp (is a folder)");
     EXPECT_TRUE(std::filesystem::is_directory("pump.hp"));
     EXPECT_FALSE(hp_active());
     ASSERT_EQ(pages.size(), 2u);

@@ -197,10 +197,40 @@ TEST_F(TnfBadFiles, ThousandsOfElementsStopWhenTheModelIsFull) {
     SetUp();
     import("FROM 1\n" + repeated("WEIGHT 1 * 5\n", 3000));
     EXPECT_EQ(count(BoxKind::Error, msg(15005)), FileProblems::kShown);
-    EXPECT_EQ(count(BoxKind::Warning, ""), 1);
-    EXPECT_EQ(count(BoxKind::Warning, msg(1111) + " bad.tnf: " + std::to_string(2997 - FileProblems::kShown)), 1);
+    EXPECT_EQ(count(BoxKind::Warning, ""), 0);
+    EXPECT_EQ(count(BoxKind::Error, msg(1111) + " bad.tnf: " + msg(1112) + " " +
+                                        std::to_string(2997 - FileProblems::kShown) + ", " + msg(1113) + " 0"),
+              1);
     recount();
     EXPECT_EQ(get_i16(model().global, gcr::kWeightCount), 3);
+}
+
+// The problems past the shown boxes keep their severity in the closing box:
+// an error hidden behind five warnings still makes it an error box.
+TEST_F(TnfBadFiles, TheClosingCountKeepsAHiddenErrorAnError) {
+    const std::string long_line = "COMMENT " + std::string(300, 'x') + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        BoxKind closing;
+        const char* counts;
+    };
+    const Case cases[] = {
+        {"an unknown record after five cut lines", "FROM 1\n" + repeated(long_line, 5) + "NONSENSE 1\n",
+         BoxKind::Error, " 1, "},
+        {"six cut lines", "FROM 1\n" + repeated(long_line, 6), BoxKind::Warning, " 0, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        import(c.text);
+        ASSERT_EQ(boxes.boxes.size(), FileProblems::kShown + 1u);
+        const Box& closing = boxes.boxes.back();
+        EXPECT_EQ(closing.kind, c.closing);
+        EXPECT_EQ(closing.text, msg(1111) + " bad.tnf: " + msg(1112) + c.counts + msg(1113) + " " +
+                                    (c.closing == BoxKind::Error ? "0" : "1"));
+        TearDown();
+    }
 }
 
 TEST_F(TnfBadFiles, ImpossibleBendIsReportedAndTheImportGoesOn) {

@@ -416,15 +416,17 @@ TEST_F(CadScriptTest, UncreatableScriptIsReportedAndNothingIsWritten) {
     struct Case {
         const char* name;
         const char* path;
+        const char* reason;
     };
-    const Case cases[] = {
-        {"nowhere/PUMP", "nowhere/PUMP.scr"}, {"FOLDER", "FOLDER.scr"}, {"KEPT", "KEPT.scr"}};
+    const Case cases[] = {{"nowhere/PUMP", "nowhere/PUMP.scr", "no such folder"},
+                          {"FOLDER", "FOLDER.scr", "is a folder"},
+                          {"KEPT", "KEPT.scr", "permission denied"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         CadScript script;
         EXPECT_FALSE(script.open(c.name));
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) + " " + c.path});
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15200)) + " " + c.path + " (" + c.reason + ")"});
         EXPECT_FALSE(output_active(OutputKind::CadScript));
         script.set_view({kSheetWindow, kSheetWindow, kSheetWindow});
         script.move({1, 1});
@@ -459,7 +461,7 @@ TEST_F(CadScriptTest, ShortWriteKeepsTheOldScript) {
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, old_handler);
         EXPECT_TRUE(opened);
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15201)) + " PUMP.scr"});
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(msg_text(15201)) + " PUMP.scr (file too large)"});
         EXPECT_EQ(read_text(folder / "PUMP.scr"), "old script");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     }

@@ -2,6 +2,7 @@
 // formats by extension, and the JSON document's texts and its walk of a
 // damaged model.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -116,8 +117,6 @@ TEST_F(ConvertChecks, WhatMustHoldBeforeAnythingIsRead) {
     } cases[] = {
         {{"in.tnf", "a.dbs", "out/b.svg", "out/c.json"}, ""},
         {{"IN.TNF", "a.dbs"}, ""},  // the case-blind name of the input
-        {{"ghost.tnf", "a.dbs"}, "ghost.tnf: no such file"},
-        {{"folder.tnf", "a.dbs"}, "folder.tnf: not a regular file"},
         {{"in.tnf", "nowhere/a.dbs"}, "nowhere/a.dbs: no such folder nowhere"},
         {{"in.tnf", "a.svg", "./a.svg"}, "./a.svg: given twice"},
         {{"in.tnf", "out/a.svg", "out/../out/a.svg"}, "out/../out/a.svg: given twice"},
@@ -125,6 +124,23 @@ TEST_F(ConvertChecks, WhatMustHoldBeforeAnythingIsRead) {
         {{"in.tnf", "in.tnf"}, "in.tnf: the input cannot be an output"},
     };
     for (const auto& c : cases) EXPECT_EQ(check(c.words), c.error) << c.words[1];
+}
+
+// An input that cannot be read is no fault of the command line: its own
+// message, with the reason.
+TEST_F(ConvertChecks, AnInputThatCannotBeReadSaysWhy) {
+    ASSERT_EQ(mkfifo("pipe.tnf", 0600), 0);
+    const struct {
+        std::string input, error;
+    } cases[] = {
+        {"in.tnf", ""},
+        {"IN.TNF", ""},
+        {"ghost.tnf", "cannot read ghost.tnf: no such file"},
+        {"folder.tnf", "cannot read folder.tnf: is a folder"},
+        {"pipe.tnf", "cannot read pipe.tnf: not a regular file"},
+        {"in.tnf/x.tnf", "cannot read in.tnf/x.tnf: not a folder"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_convert_input(c.input), c.error) << c.input;
 }
 
 TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {

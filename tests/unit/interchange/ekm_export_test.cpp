@@ -175,7 +175,7 @@ TEST_F(EkmExport, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(out.open("no/such/folder/PUMP"));
     EXPECT_FALSE(out.is_open());
     EXPECT_FALSE(output_active(OutputKind::Ekm));
-    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15300) + " no/such/folder/PUMP.ekm"});
+    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15300) + " no/such/folder/PUMP.ekm (no such folder)"});
     out.line_to_point(spot({1, 1, 1}));  // the pass still draws; nothing is written
     out.close();
     EXPECT_EQ(boxes.boxes.size(), 1u);

@@ -95,7 +95,7 @@ TEST_F(EkmRoundTrip, AModelWithoutPointsIsNotExported) {
 TEST_F(EkmRoundTrip, AFileThatCannotBeCreatedStillDrawsAndWritesNothing) {
     std::filesystem::create_directory("pump.ekm");  // the file's place is taken
     export_command('S');
-    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15300) + " pump.ekm"});
+    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15300) + " pump.ekm (is a folder)"});
     EXPECT_TRUE(std::filesystem::is_directory("pump.ekm"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);  // pump.tnf and pump.ekm
 }

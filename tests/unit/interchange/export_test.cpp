@@ -387,7 +387,7 @@ TEST_F(TnfExport, FileThatCannotBeCreatedIsReportedAndNothingWritten) {
     std::filesystem::create_directory("SMALL.tnf");
     tnf_export();
     ASSERT_EQ(texts(BoxKind::Error).size(), 1u);
-    EXPECT_EQ(texts(BoxKind::Error)[0], msg(15101) + " SMALL.tnf");
+    EXPECT_EQ(texts(BoxKind::Error)[0], msg(15101) + " SMALL.tnf (is a folder)");
     EXPECT_TRUE(std::filesystem::is_directory("SMALL.tnf"));
 }
 

@@ -337,7 +337,7 @@ TEST_F(Model3d, AFileThatCannotBeCreatedIsReported) {
     import(kBent);
     std::filesystem::create_directory("taken.dxf");
     EXPECT_FALSE(dxf_write("taken.dxf"));
-    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf"});
+    EXPECT_EQ(texts(BoxKind::Error), std::vector<std::string>{msg(15411) + " taken.dxf (is a folder)"});
 }
 
 // The DXF stands Z up: the Y-up sample's points turned (x, y, z) to

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/sixel.h"
 #include "platform/term_graphics.h"
 #include "platform/video.h"
+#include "kitty_decode.h"
 #include "png_read.h"
 #include "work_folder.h"
 
@@ -256,6 +258,54 @@ TEST(TermCapsReplies, DeviceAttributesAndSizes) {
     }
 }
 
+// The answer to the kitty graphics query comes before the device
+// attributes; only an OK for the query's image counts.
+TEST(TermCapsReplies, KittyGraphicsAnswer) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool kitty;
+    } cases[] = {
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true},
+        {"refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", false},
+        {"another image", "\x1b_Gi=7;OK\x1b\\\x1b[?62c", false},
+        {"no answer", "\x1b[?62;4c", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes, other;
+        TermCaps caps;
+        EXPECT_TRUE(term_caps_replies(bytes, caps, other));
+        EXPECT_EQ(caps.kitty, c.kitty);
+        EXPECT_EQ(other, "");
+    }
+    std::string cut = "\x1b_Gi=31;O", other;
+    TermCaps caps;
+    EXPECT_FALSE(term_caps_replies(cut, caps, other));
+    EXPECT_EQ(cut, "\x1b_Gi=31;O") << "an unfinished answer waits for its end";
+}
+
+// Kitty images, then sixel, then braille; RAVO_GRAPHICS chooses instead.
+TEST(TermImagesChoice, KittyThenSixelThenBrailleUnlessOneIsWanted) {
+    const struct {
+        bool kitty, sixel;
+        const char* setting;
+        TermImages images;
+    } cases[] = {
+        {true, true, nullptr, TermImages::Kitty},      {false, true, nullptr, TermImages::Sixel},
+        {false, false, nullptr, TermImages::Braille},  {true, true, "sixel", TermImages::Sixel},
+        {true, true, "braille", TermImages::Braille},  {false, false, "kitty", TermImages::Kitty},
+        {true, false, "ascii", TermImages::Kitty},     {false, true, "", TermImages::Sixel},
+    };
+    for (const auto& c : cases) {
+        TermCaps caps;
+        caps.kitty = c.kitty;
+        caps.sixel = c.sixel;
+        caps.wanted = term_images_setting(c.setting);
+        EXPECT_EQ(term_images(caps), c.images) << c.kitty << c.sixel << (c.setting ? c.setting : "unset");
+    }
+}
+
 TEST(TermCapsReplies, BytesAfterTheAnswerStayForTheKeyReader) {
     std::string bytes = "\x1b[?62;4cq", other;
     TermCaps caps;
@@ -363,6 +413,56 @@ TEST_F(GraphicsDisplayTest, SixelFrameFitsTheTextArea) {
         if (c.caps.cell_height > 0) {
             EXPECT_LE((image.height + 5) / 6 * 6, c.caps.cell_height * (c.rows - 1));
         }
+    }
+}
+
+// A kitty image is the page itself, placed over the cells the sixel image
+// would take (or at its own size when the cells are not known); a new
+// frame replaces it under the same id.
+TEST_F(GraphicsDisplayTest, KittyFrameIsThePageOverTheDrawingsCells) {
+    typical_drawing();
+    const struct {
+        const char* name;
+        TermCaps caps;
+        const char* columns;
+        const char* rows;
+    } cases[] = {
+        {"area told", TermCaps{false, 800, 500, 10, 20, true}, "64", "24"},
+        {"cell size only", TermCaps{false, 0, 0, 8, 16, true}, "64", "24"},
+        {"no size", TermCaps{false, 0, 0, 0, 0, true}, "", ""},
+    };
+    const KitPage page = kit_page();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TermGraphics graphics;
+        std::string out;
+        graphics.frame(c.caps, 80, 25, ColourMode::Palette16, out);
+        EXPECT_FALSE(has_braille(out));
+        const std::vector<test::KittyImage> images = test::kitty_images(out);
+        ASSERT_EQ(images.size(), 1u);
+        const test::KittyImage& image = images[0];
+        EXPECT_EQ(image.keys.at("f"), "100");
+        EXPECT_EQ(image.keys.at("i"), "1");
+        EXPECT_EQ(image.keys.at("q"), "2");
+        EXPECT_EQ(image.keys.count("c") ? image.keys.at("c") : "", c.columns);
+        EXPECT_EQ(image.keys.count("r") ? image.keys.at("r") : "", c.rows);
+        ASSERT_TRUE(image.png.ok);
+        ASSERT_EQ(image.png.width, page.width);
+        ASSERT_EQ(image.png.height, page.height);
+        EXPECT_TRUE(std::equal(image.png.pixels.begin(), image.png.pixels.end(), page.pixels));
+        // The next change of the page is sent again as the same image.
+        kit_pen_colour(12);
+        kit_move_to(0, 0);
+        kit_line_to(639, 0);
+        out.clear();
+        graphics.frame(c.caps, 80, 25, ColourMode::Palette16, out);
+        const std::vector<test::KittyImage> again = test::kitty_images(out);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].keys.at("i"), "1");
+        EXPECT_EQ(again[0].png.at(0, page.height - 1), 12);
+        std::string left;
+        graphics.leave(left);
+        EXPECT_EQ(left, "\x1b_Ga=d,d=A,q=2\x1b\\") << "the image stays over the text page";
     }
 }
 

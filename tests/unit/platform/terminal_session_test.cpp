@@ -11,8 +11,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,7 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fresh_context.h"
+#include "kitty_decode.h"
 #include "platform/display_backend.h"
+#include "platform/kit.h"
+#include "platform/dos.h"
+#include "platform/term_signals.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -88,7 +95,7 @@ public:
             output.append(buf, static_cast<size_t>(n));
             // Answering the start-up question spares its time limit.
             if (!answered && output.find("\x1b[c") != std::string::npos) {
-                type("\x1b[?62c");
+                type(answer);
                 answered = true;
             }
         }
@@ -111,6 +118,7 @@ public:
     int slave = -1;
     pid_t pid = -1;
     std::string output;
+    std::string answer = "\x1b[?62c";  // to the start-up question
     bool answered = false;
 };
 
@@ -140,6 +148,92 @@ TEST(TerminalSession, EveryEndingSignalGivesTheTerminalBack) {
             return left != std::string::npos && left > s.rfind(kTermEnter);
         })) << "the alternate screen and the mouse stay on";
         EXPECT_TRUE(session.cooked()) << "the terminal stays raw";
+    }
+}
+
+// A signal that ends the program while the screen is shown removes the
+// hidden file of a write in progress, as it gives the terminal back.
+TEST(TerminalSession, AnEndingSignalRemovesTheWriteInProgress) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("term-write-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtySession session;
+        session.start([&] {
+            std::unique_ptr<DisplayBackend> terminal = make_terminal_backend();
+            BesideFile file;
+            if (!file.open(folder + "/model.dbs")) ::_exit(1);
+            term_write_text(kMarker);
+            for (;;) ::pause();
+        });
+        ASSERT_TRUE(session.read_until_text(0, kMarker));
+        ::kill(session.pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(session.pid, &status, 0), session.pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A drawing on the graphics page, the same in the child and the test.
+void draw_page() {
+    kit_pen_colour(14);
+    kit_move_to(10, 10);
+    kit_line_to(600, 400);
+    kit_pen_colour(3);
+    kit_frame_rect(kit_rect(100, 50, 300, 200));
+}
+
+// A terminal that answers the kitty graphics query gets the graphics page
+// as a kitty image, which decodes to the page; braille or sixel where it
+// does not, and what RAVO_GRAPHICS asks for when it is set.
+TEST(TerminalSession, AKittyTerminalGetsThePageAsAnImage) {
+    FreshContext context;
+    draw_page();
+    const KitPage page = kit_page();
+    const struct {
+        const char* name;
+        const char* answer;
+        const char* setting;
+        bool image;
+    } cases[] = {
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", nullptr, true},
+        {"no kitty", "\x1b[?62c", nullptr, false},
+        {"kitty asked for", "\x1b[?62c", "kitty", true},
+        {"braille asked for", "\x1b_Gi=31;OK\x1b\\\x1b[?62c", "braille", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtySession session;
+        session.answer = c.answer;
+        session.start([&] {
+            if (c.setting) ::setenv("RAVO_GRAPHICS", c.setting, 1);
+            FreshContext child_context;
+            draw_page();
+            std::unique_ptr<DisplayBackend> terminal = make_terminal_backend();
+            uint8_t text[kPageBytes] = {};
+            terminal->present(Frame{text, 25, 81, true});
+            term_write_text(kMarker);
+            for (;;) {
+                InputEvent event = terminal->read_input(-1);
+                if (event.kind == InputEvent::Kind::Ended || (event.kind == InputEvent::Kind::Key && event.key == 'q')) break;
+            }
+            terminal->close();
+            ::_exit(0);
+        });
+        ASSERT_TRUE(session.read_until_text(0, kMarker));
+        session.type("q");
+        const std::vector<test::KittyImage> images = test::kitty_images(session.output);
+        if (!c.image) {
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_EQ(images.size(), 1u);
+        ASSERT_TRUE(images[0].png.ok);
+        ASSERT_EQ(images[0].png.width, page.width);
+        ASSERT_EQ(images[0].png.height, page.height);
+        EXPECT_TRUE(std::equal(images[0].png.pixels.begin(), images[0].png.pixels.end(), page.pixels));
     }
 }
 

@@ -1,9 +1,13 @@
 // Files are written beside their target and take its place only when whole.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -156,6 +160,78 @@ TEST(WriteBeside, CaseBlindNameReplacesTheExistingFile) {
     EXPECT_EQ(write_text("plant.dbs", "new"), WriteResult::Written);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"PLANT.DBS"});
     EXPECT_EQ(contents("PLANT.DBS"), "new");
+}
+
+// A signal that ends the program in the middle of a write (Ctrl-C in a
+// conversion, a logout, a kill) takes the hidden file with it: the old file
+// stays whole and alone.
+TEST(WriteBeside, AnEndingSignalRemovesTheFileInProgress) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        test::WorkFolder folder("write-beside");
+        std::ofstream("model.tnf") << "old";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dos_guard_writes();
+            BesideFile file;
+            if (!file.open("model.tnf")) ::_exit(1);
+            std::fputs("half of the n", file.file());
+            ::raise(sig);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(folder_names(), std::vector<std::string>{"model.tnf"});
+        EXPECT_EQ(contents("model.tnf"), "old");
+    }
+}
+
+// A write that fails says why, in the system's words; a writer that fails
+// by itself gives no reason.
+TEST(WriteBeside, AFailedWriteSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool writer_ok;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a read-only file", [] { std::ofstream("model.tnf") << "old"; fs::permissions("model.tnf", fs::perms::owner_read); },
+         true, "permission denied"},
+        {"a folder in the way", [] { fs::create_directory("model.tnf"); }, true, "is a folder"},
+        {"a device in the way", [] { fs::create_symlink("/dev/full", "model.tnf"); }, true, "not a regular file"},
+        {"no such folder", [] {}, true, "no such folder"},
+        {"the writer failed", [] {}, false, ""},
+        {"written", [] {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkFolder folder("write-beside");
+        c.make();
+        const std::string target = std::string(c.what) == "no such folder" ? "nowhere/model.tnf" : "model.tnf";
+        write_text(target, "new", c.writer_ok);
+        EXPECT_EQ(dos_write_failure(), c.reason);
+    }
+}
+
+// A write stopped by the file-size limit is reported as too large.
+TEST(WriteBeside, AFileOverTheSizeLimitIsTooLarge) {
+    test::WorkFolder folder("write-beside");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos_ignore_file_size_limit();
+        const struct rlimit limit {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool failed = write_text("big.tnf", std::string(5000, 'x')) == WriteResult::NotWritten;
+        ::_exit(failed && dos_write_failure() == "file too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(folder_names(), std::vector<std::string>{});
 }
 
 TEST(DosFiles, RegularAndReadOnly) {

@@ -173,7 +173,10 @@ TEST_F(FileMenuTest, RetrieveOfANameThatVanishedAfterListingIsReported) {
     write_model("beta", 5);
     db_new("current");
     // The file goes away while the picker waits for the choice.
-    key_set_tutor_hook([](std::string_view) { std::filesystem::remove("beta.dbs"); });
+    key_set_tutor_hook([](std::string_view) {
+        std::filesystem::remove("beta.dbs");
+        return true;
+    });
     FILE* script = std::tmpfile();
     std::fprintf(script, "Remove\n%d\n", key::Enter);
     std::rewind(script);

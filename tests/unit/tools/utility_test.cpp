@@ -178,8 +178,9 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
         std::string rest;
     };
     const Case cases[] = {
-        {"no-such-folder/out.txt", 1203, ""},  // cannot be opened
-        {"/dev/full", 1202, ""},               // a write fails
+        // The port's file is named, with the system's reason.
+        {"no-such-folder/out.txt", 1203, " no-such-folder/out.txt: no such file"},
+        {"/dev/full", 1202, " /dev/full: no space left on device"},
         // The command starts but fails: how it ended is reported.
         {"|false", 1205, " 1"},
         {"|no-such-command-here", 1205, " 127"},
@@ -194,6 +195,16 @@ TEST_F(UtilityTest, PrinterFailuresAreReported) {
         utility_menu(item('P'));
         EXPECT_EQ(boxes->texts(), std::vector<std::string>{msg_text(c.message) + c.rest});
     }
+    // Without the setting the port is the command lp, named with the setting
+    // that would replace it.
+    const std::string path = std::getenv("PATH");
+    unsetenv("RAVO_LPT1");
+    setenv("PATH", "/no-such-folder", 1);
+    boxes->clear();
+    typed({key::Enter});
+    utility_menu(item('P'));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(boxes->texts(), std::vector<std::string>{std::string(msg_text(1203)) + " lp (RAVO_LPT1 not set): not found"});
 }
 
 TEST_F(UtilityTest, PrintReportsAFileThatCannotBeOpened) {

@@ -136,6 +136,8 @@ TEST_F(FieldsTest, ModelNameCheck) {
     } cases[] = {
         {"PLANT     ", 0, 0},   {"          ", 1, 1261}, {"", 1, 1261},
         {"MY PLANT  ", 1, 1260}, {"PLANT.DBS ", 1, 1260}, {" PLANT    ", 1, 1260},
+        {"a b/pump  ", 0, 0},   {"../../cv/in/pump", 0, 0}, {"x.d/p.q   ", 1, 1260},
+        {"x.d/p q   ", 1, 1260},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

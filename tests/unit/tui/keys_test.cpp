@@ -7,6 +7,7 @@
 
 #include "box_capture.h"
 #include "fake_display.h"
+#include "fixed_clock.h"
 #include "scratch.h"
 #include "platform/display.h"
 #include "fresh_context.h"
@@ -132,7 +133,10 @@ TEST_F(KeyReader, ReplayLinesAndHandOverToTheKeyboard) {
 TEST_F(KeyReader, TutorialLinesGoToTheHook) {
     script("");
     std::vector<std::string> commands;
-    key_set_tutor_hook([&](std::string_view line) { commands.emplace_back(line); });
+    key_set_tutor_hook([&](std::string_view line) {
+        commands.emplace_back(line);
+        return true;
+    });
     const std::string overlong = "atsay 1" + std::string(120, '.') + "42";
     key_set_replay_file(file_with("wopen 3\n" + overlong + "\n5\nclose\n6\n"));
     EXPECT_EQ(keys(2), (std::vector<int>{5, 6}));
@@ -151,6 +155,7 @@ TEST_F(KeyReader, KeysQueuedByATutorialCommandComeNext) {
             key_push(key::Escape);
             key_push('Q');
         }
+        return true;
     });
     key_set_replay_file(file_with("end\n5\nwait\n6\n"));
     EXPECT_EQ(keys(4), (std::vector<int>{key::Enter, 5, key::Escape, 'Q'}));
@@ -196,6 +201,7 @@ TEST_F(KeyReader, MoveKeyOnlyInsideWindowsAndF8UnderInternal) {
 
 TEST_F(KeyReader, SlowdownWaitsAroundReplayLines) {
     script("");
+    test::fix_clock();  // the waits counted exactly, whatever the machine's load
     setdebug("slowdown");
     key_set_replay_file(file_with("5\n6\n"));
     auto hundredths = [] {
@@ -205,6 +211,7 @@ TEST_F(KeyReader, SlowdownWaitsAroundReplayLines) {
     int before = hundredths();
     EXPECT_EQ(keys(2), (std::vector<int>{5, 6}));
     EXPECT_EQ(hundredths() - before, 100) << "0.3 s before and 0.2 s after each key line";
+    test::release_clock();
 }
 
 TEST_F(KeyReader, ScreenDumpAtEachKeyWait) {
@@ -231,6 +238,33 @@ TEST_F(KeyReader, HeadlessBoxesAreEchoedToStandardError) {
     std::string echoed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(echoed, box_line(boxes.boxes[0]) + "\n");
+}
+
+// A Ctrl-C that came while no key was read (a save writing its file) is
+// honoured before the next key is waited for, not after it.
+TEST_F(KeyReader, ABreakThatCameMeanwhileComesBeforeTheNextKey) {
+    script("5\n");
+    long read_when_handled = -1;
+    dos_set_break_handler([&] { read_when_handled = std::ftell(script_); });
+    dos_raise_break();
+    EXPECT_EQ(getkey(), 5);
+    EXPECT_EQ(read_when_handled, 0);
+}
+
+// A script line that is neither a key code nor a command is said once on
+// standard error with its number; the keys around it still come.
+TEST_F(KeyReader, ScriptLinesThatAreNoKeysAreSaidWithTheirNumbers) {
+    script("5\nhello\n-5\n6\n99999999999\n  7\n");
+    key_set_tutor_hook([](std::string_view) { return false; });
+    testing::internal::CaptureStderr();
+    const std::vector<int> read = keys(4);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read, (std::vector<int>{5, 0, 6, 0}));
+    EXPECT_EQ(said,
+              "ravo: standard input line 2: not a key code or a command: hello\n"
+              "ravo: standard input line 3: not a key code or a command: -5\n"
+              "ravo: standard input line 5: not a key code or a command: 99999999999\n");
+    EXPECT_EQ(getkey(), 7);
 }
 
 // Writes made while the program works are shown without waiting for a key,

@@ -84,6 +84,7 @@ protected:
         key_set_tutor_hook([this](std::string_view) {
             const char* topic = key_help_topic();
             snaps.push_back(PageSnapshot{page_copy(), topic ? topic : ""});
+            return true;
         });
         key_set_replay_file(script_);
         script_ = nullptr;  // the key reader closes it
