@@ -317,15 +317,8 @@ bool fill_tables(Reader& in, Tables& t) {
 }
 
 bool read_tables(const std::string& path, Tables& t) {
-    bool not_regular = false;
-    FILE* file = dos_open_regular(path, not_regular);
-    if (!file) {
-        if (not_regular)
-            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
-        else
-            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
-        return false;
-    }
+    FILE* file = open_import_input(path, kMsgCantOpen);
+    if (!file) return false;
     Reader in(file, path);
     if (!in.skip_header() || !count_records(in, t) || !allocate_tables(in, t) || !fill_tables(in, t))
         return false;

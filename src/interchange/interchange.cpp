@@ -11,6 +11,7 @@
 #include "core/report.h"
 #include "db/dbm.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "db/graphic_template.h"
 #include "db/model.h"
 #include "graphics/grafsub.h"
@@ -126,6 +127,20 @@ void export_to(char letter, const std::string& path) {
     } else {
         export_drawing(letter == 'S' ? static_cast<ExportFile&>(ekm_output()) : cad_script(), path);
     }
+}
+
+FILE* open_import_input(const std::string& path, uint16_t cant_open) {
+    bool not_regular = false;
+    FILE* file = dos_open_regular(path, not_regular);
+    if (!file) report_unopened_input(path, cant_open, not_regular);
+    return file;
+}
+
+void report_unopened_input(const std::string& path, uint16_t cant_open, bool not_regular) {
+    if (not_regular)
+        err_box("%s %s: %s", msg_text(cant_open), path.c_str(), msg_text(kMsgNotRegularFile));
+    else
+        err_box("%s %s", msg_text(cant_open), path.c_str());
 }
 
 bool import_command(char letter) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace ravo {
 // The importers read only regular files: the words added to their "cannot
 // open" message when the name is a directory, a FIFO or a device.
 constexpr uint16_t kMsgNotRegularFile = 14148;
+
+// An import's input opened for reading: only a regular file, since a folder,
+// a device or a pipe would give an empty model, an endless file or an open
+// that never returns. Null after the error box of report_unopened_input.
+FILE* open_import_input(const std::string& path, uint16_t cant_open);
+// The error box of an input that was not opened: message `cant_open` with
+// the path, and why when it is no regular file.
+void report_unopened_input(const std::string& path, uint16_t cant_open, bool not_regular);
 
 // Runs the export chosen in the Export pulldown by its letter: A (CAD
 // script), S (EKM file), N (neutral file), D (DXF drawing), L (glTF

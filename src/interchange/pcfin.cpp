@@ -699,15 +699,8 @@ PcfNeutral pcf_to_neutral(const PcfFile& file) { return Builder(file).build(); }
 bool pcf_import(std::string_view name) { return pcf_import_file(tnf_trim(name) + ".pcf", tnf_trim(name)); }
 
 bool pcf_import_file(const std::string& path, std::string_view name) {
-    bool not_regular = false;
-    FILE* f = dos_open_regular(path, not_regular);
-    if (!f) {
-        if (not_regular)
-            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
-        else
-            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
-        return false;
-    }
+    FILE* f = open_import_input(path, kMsgCantOpen);
+    if (!f) return false;
     const PcfRead read = pcf_read(read_whole(f));
     if (read.fault) {
         report_fault(*read.fault);

@@ -859,18 +859,13 @@ bool import_stream(FILE* file, const std::string& path, std::string_view name, u
 bool tnf_import(std::string_view name) { return tnf_import_file(tnf_trim(name) + ".tnf", tnf_trim(name)); }
 
 bool tnf_import_file(const std::string& path, std::string_view name) {
-    // Only a regular file is read: a folder, a device or a pipe would give an
-    // empty model, an endless file or an open that never returns.
     bool not_regular = false;
     FILE* file = dos_open_regular(path, not_regular);
     if (!file) {
         scr_push();
         wait_on();
         free_drawing_tables();
-        if (not_regular)
-            err_box("%s %s: %s", msg_text(kMsgCantOpen), path.c_str(), msg_text(kMsgNotRegularFile));
-        else
-            err_box("%s %s", msg_text(kMsgCantOpen), path.c_str());
+        report_unopened_input(path, kMsgCantOpen, not_regular);
         scr_pop();
         return false;
     }
