@@ -119,12 +119,17 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
     const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
     size_t length = 0;
     bool longer = false;
-    int c = std::getc(file);
-    if (c == EOF) return false;
-    for (;; c = std::getc(file)) {
+    // The file locked once for the line, its characters then read unlocked.
+    flockfile(file);
+    int c = getc_unlocked(file);
+    if (c == EOF) {
+        funlockfile(file);
+        return false;
+    }
+    for (;; c = getc_unlocked(file)) {
         if (c == EOF || c == '\n') break;
         if (c == '\r') {
-            int next = std::getc(file);
+            int next = getc_unlocked(file);
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
@@ -133,6 +138,7 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
         else
             longer = true;  // the rest of the line is read past, not kept
     }
+    funlockfile(file);
     buffer[length] = '\0';
     if (cut) *cut = longer;
     return true;

@@ -44,12 +44,13 @@ KeyState& ks() {
 // Reads one line, keeping its first kReplayLineMax characters; the rest of
 // a longer line is skipped so that it cannot pass for a line of its own.
 // False at the end of the file.
-// A character of a key file. A read interrupted by Ctrl-C is not the end of
-// the input: the break runs first, and the read is tried again.
+// A character of a key file, which the caller holds locked. A read
+// interrupted by Ctrl-C is not the end of the input: the break runs first,
+// and the read is tried again.
 int read_char(FILE* file) {
     for (;;) {
         errno = 0;
-        int c = std::fgetc(file);
+        int c = getc_unlocked(file);
         if (c != EOF || errno != EINTR) return c;
         std::clearerr(file);
         dos_check_break();
@@ -58,10 +59,12 @@ int read_char(FILE* file) {
 
 bool read_line(FILE* file, std::string& line) {
     line.clear();
+    flockfile(file);
     int c = read_char(file);
-    if (c == EOF) return false;
     for (; c != EOF && c != '\n'; c = read_char(file))
         if (line.size() < static_cast<size_t>(kReplayLineMax)) line += static_cast<char>(c);
+    funlockfile(file);
+    if (c == EOF && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
