@@ -100,6 +100,7 @@ WriteResult dos_write_beside(std::string_view target, const std::function<bool(F
 struct DosFind {
     std::string name;   // the name found
     long size = 0;
+    bool regular = false;  // a regular file, not a folder, device or pipe
     // search state
     std::vector<std::string> matches;
     size_t next = 0;

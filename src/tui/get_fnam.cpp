@@ -70,7 +70,7 @@ int list_files(const FileFilter& filter, std::vector<MenuEntry>& items, NameArea
     }
     while (status == 0) {
         // Only regular files: a folder, device or pipe is nothing to read.
-        if (filter(find.name.c_str()) && dos_is_regular_file(find.name)) {
+        if (find.regular && filter(find.name.c_str())) {
             std::array<char, kNameSize>& slot = names[items.size() - 1];
             std::snprintf(slot.data(), slot.size(), "%s", find.name.c_str());
             items.push_back(file_item(slot.data(), static_cast<int>(items.size())));
