@@ -58,8 +58,7 @@ std::string without_trailing_blanks(std::string text) {
 }
 
 bool is_from_line(int line) {
-    const int n = line_row(line);
-    uint8_t* row = n ? db_ptr(n) : nullptr;
+    uint8_t* row = line_ptr(line);
     return row && LineRow(row).is_from();
 }
 
@@ -101,13 +100,23 @@ uint64_t model_generation() { return state().generation; }
 int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
 
-uint8_t* db_row(int n) {
-    ModelImage& m = state().model;
+namespace {
+
+uint8_t* row_in(ModelImage& m, int n) {
     if (n <= 0 || n > get_i16(m.global, gcr::kRowsAllocated)) return nullptr;
     const size_t block = static_cast<size_t>(n + kRowsPerBlock - 1) / kRowsPerBlock;
     if (block > m.blocks.size()) return nullptr;
     return m.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
 }
+
+int line_entry_in(const ModelImage& m, int line) {
+    if (line < 1 || line > get_i16(m.screen, scr::kLineCount) || line > kLineTableEntries) return 0;
+    return get_i16(m.screen, scr::line_entry(line));
+}
+
+}  // namespace
+
+uint8_t* db_row(int n) { return row_in(state().model, n); }
 
 uint8_t* db_row(int n, int kind) {
     uint8_t* row = db_row(n);
@@ -274,23 +283,25 @@ int extra_row(int n) {
 
 int line_count() { return get_i16(state().model.screen, scr::kLineCount); }
 
-int line_row(int line) {
-    const uint8_t* screen = state().model.screen;
-    if (line < 1 || line > get_i16(screen, scr::kLineCount) || line > kLineTableEntries) return 0;
-    return get_i16(screen, scr::line_entry(line));
+int line_row(int line) { return line_entry_in(state().model, line); }
+
+// The model state is looked up once for the line's entry and its row.
+uint8_t* line_ptr(int line) {
+    ModelImage& m = state().model;
+    const int n = line_entry_in(m, line);
+    if (n == 0) return nullptr;
+    uint8_t* row = row_in(m, n);
+    if (!row) err_box("db_ptr error %d %d", n, get_i16(m.global, gcr::kRowsAllocated));
+    return row;
 }
 
 bool is_point_line(int line) {
-    const int n = line_row(line);
-    if (n == 0) return false;
-    uint8_t* row = db_ptr(n);
+    uint8_t* row = line_ptr(line);
     return row && row[0] != kCommentLine && !LineRow(row).is_commented_out();
 }
 
 bool is_comment_line(int line) {
-    const int n = line_row(line);
-    if (n == 0) return false;
-    const uint8_t* row = db_ptr(n);
+    const uint8_t* row = line_ptr(line);
     return row && row[0] == kCommentLine;
 }
 

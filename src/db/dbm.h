@@ -91,6 +91,9 @@ int extra_row(int n);
 int line_count();
 // The row of line `line`, 0 for an empty line or one outside 1 … line count.
 int line_row(int line);
+// The bytes of that row: nullptr for no row, and a box as db_ptr gives for
+// a row number past the rows.
+uint8_t* line_ptr(int line);
 
 bool is_point_line(int line);
 bool is_comment_line(int line);
