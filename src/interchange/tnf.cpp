@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/compare.h"
+#include "platform/dos.h"
 
 namespace ravo {
 
@@ -119,17 +120,13 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
     const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
     size_t length = 0;
     bool longer = false;
-    // The file locked once for the line, its characters then read unlocked.
-    flockfile(file);
-    int c = getc_unlocked(file);
-    if (c == EOF) {
-        funlockfile(file);
-        return false;
-    }
-    for (;; c = getc_unlocked(file)) {
+    LockedReader reader(file);
+    int c = reader.get();
+    if (c == EOF) return false;
+    for (;; c = reader.get()) {
         if (c == EOF || c == '\n') break;
         if (c == '\r') {
-            int next = getc_unlocked(file);
+            int next = reader.get();
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }
@@ -138,7 +135,6 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
         else
             longer = true;  // the rest of the line is read past, not kept
     }
-    funlockfile(file);
     buffer[length] = '\0';
     if (cut) *cut = longer;
     return true;

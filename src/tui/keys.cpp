@@ -44,13 +44,12 @@ KeyState& ks() {
 // Reads one line, keeping its first kReplayLineMax characters; the rest of
 // a longer line is skipped so that it cannot pass for a line of its own.
 // False at the end of the file.
-// A character of a key file, which the caller holds locked. A read
-// interrupted by Ctrl-C is not the end of the input: the break runs first,
-// and the read is tried again.
-int read_char(FILE* file) {
+// A character of a key file. A read interrupted by Ctrl-C is not the end of
+// the input: the break runs first, and the read is tried again.
+int read_char(FILE* file, LockedReader& reader) {
     for (;;) {
         errno = 0;
-        int c = getc_unlocked(file);
+        int c = reader.get();
         if (c != EOF || errno != EINTR) return c;
         std::clearerr(file);
         dos_check_break();
@@ -59,11 +58,13 @@ int read_char(FILE* file) {
 
 bool read_line(FILE* file, std::string& line) {
     line.clear();
-    flockfile(file);
-    int c = read_char(file);
-    for (; c != EOF && c != '\n'; c = read_char(file))
-        if (line.size() < static_cast<size_t>(kReplayLineMax)) line += static_cast<char>(c);
-    funlockfile(file);
+    int c;
+    {
+        LockedReader reader(file);
+        c = read_char(file, reader);
+        for (; c != EOF && c != '\n'; c = read_char(file, reader))
+            if (line.size() < static_cast<size_t>(kReplayLineMax)) line += static_cast<char>(c);
+    }
     if (c == EOF && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
