@@ -1,6 +1,7 @@
 #include "db/dbm.h"
 #include "platform/context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,7 +23,7 @@ constexpr int kWarnRows = kMaxRows - 64;   // 2496: four blocks before the limit
 constexpr int kNameOffset = 8;
 
 std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
 }
 
 struct DbmState {
@@ -177,7 +178,11 @@ void db_reset() {
     put_i16(g(), gcr::kBlockCount, 0);
 }
 
-std::unique_ptr<uint8_t[]> new_block() { return state().allocator(kBlockSize); }
+std::unique_ptr<uint8_t[]> new_block() {
+    std::unique_ptr<uint8_t[]> block = state().allocator(kBlockSize);
+    if (block) std::fill_n(block.get(), kBlockSize, uint8_t{0});
+    return block;
+}
 
 void set_model_allocator(ModelAllocator allocator) { state().allocator = std::move(allocator); }
 

@@ -57,8 +57,8 @@ void db_reset();
 // Every block of the model comes from here.
 std::unique_ptr<uint8_t[]> new_block();
 
-// How memory for the model is obtained: bytes -> zero-filled memory or
-// nullptr. Tests replace it to run the model out of memory; model_reset()
+// How memory for the model is obtained: bytes -> memory or nullptr (the
+// memory probe before each new block only asks whether it can be had). Tests replace it to run the model out of memory; model_reset()
 // puts the ordinary allocator back.
 using ModelAllocator = std::function<std::unique_ptr<uint8_t[]>(size_t)>;
 void set_model_allocator(ModelAllocator allocator);
