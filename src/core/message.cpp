@@ -45,8 +45,8 @@ MessageState& state() {
     return context_state<MessageState>();
 }
 
-uint16_t entry_number(unsigned i) { return get_u16(state().index.data(), i * kEntrySize); }
-uint16_t entry_offset(unsigned i) { return get_u16(state().index.data(), i * kEntrySize + 2); }
+uint16_t entry_number(const MessageState& s, unsigned i) { return get_u16(s.index.data(), i * kEntrySize); }
+uint16_t entry_offset(const MessageState& s, unsigned i) { return get_u16(s.index.data(), i * kEntrySize + 2); }
 
 bool read_u16(FILE* f, uint16_t& value) {
     uint8_t bytes[2];
@@ -78,8 +78,8 @@ int check_loaded() {
     const MessageState& s = state();
     if (s.count > 0 && (s.text.empty() || s.text.back() != '\0')) return kBadTextOffset;
     for (unsigned i = 0; i < s.count; ++i) {
-        if (entry_offset(i) >= s.text.size()) return kBadTextOffset;
-        if (i > 0 && entry_number(i) <= entry_number(i - 1)) return kUnsortedIndex;
+        if (entry_offset(s, i) >= s.text.size()) return kBadTextOffset;
+        if (i > 0 && entry_number(s, i) <= entry_number(s, i - 1)) return kUnsortedIndex;
     }
     return 0;
 }
@@ -135,13 +135,13 @@ const char* msg_text(uint16_t number) {
     int high = static_cast<int>(s.count) - 1;
     while (low <= high) {
         int middle = (low + high) / 2;
-        uint16_t found = entry_number(static_cast<unsigned>(middle));
+        uint16_t found = entry_number(s, static_cast<unsigned>(middle));
         if (found < number)
             low = middle + 1;
         else if (found > number)
             high = middle - 1;
         else
-            return s.text.data() + entry_offset(static_cast<unsigned>(middle));
+            return s.text.data() + entry_offset(s, static_cast<unsigned>(middle));
     }
     note_box("Message not found - %u", static_cast<unsigned>(number));
     char digits[kFallbackDigits + 1];

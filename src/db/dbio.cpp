@@ -1,6 +1,7 @@
 #include "db/dbio.h"
 #include "platform/context.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -418,32 +419,38 @@ void stamp_opening(FILE* f, const std::string& base, bool write_back) {
                  kGlobalRecordSize);
 }
 
-// Writes the records and the data blocks of the model into `f`: "" when
-// everything was written whole, else the text of the first failure.
+// Writes the records and the data blocks of the model into `f`, laid out in
+// memory and written in one call: "" when everything was written whole, else
+// the text of the first record that did not fit, with the bytes of it that
+// did, as writing record after record would have told.
 std::string write_model(FILE* f, const uint8_t* global) {
     const ModelImage& m = model();
-    size_t n = write_at(f, kFileGlobal, global, kGlobalRecordSize);
-    if (n != kGlobalRecordSize) {
-        return format_text("Can't write global control record %d %d (disk full?)", static_cast<int>(n),
-                           kGlobalRecordSize);
-    }
-    n = write_at(f, kFileScreen, m.screen, kScreenRecordSize);
-    if (n != kScreenRecordSize) {
-        return format_text("Can't write screen control record %d %d (disk full?)", static_cast<int>(n),
-                           kScreenRecordSize);
-    }
-    n = write_at(f, kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
-    if (n != kGraphicRecordSize) {
-        return format_text("Can't write graphic record %d %d (disk full?)", static_cast<int>(n),
-                           kGraphicRecordSize);
-    }
-    for (size_t k = 1; k <= m.blocks.size(); ++k) {
-        if (write_at(f, block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize) !=
-            kBlockSize) {
-            return format_text("Can't write database record %d (disk full?)", static_cast<int>(k));
-        }
-    }
-    return {};
+    const long end = m.blocks.empty() ? kFileGraphic + kGraphicRecordSize
+                                      : block_offset(static_cast<int>(m.blocks.size()) + 1);
+    std::vector<uint8_t> file(static_cast<size_t>(end));
+    auto place = [&](long offset, const uint8_t* from, size_t size) { std::copy_n(from, size, file.begin() + offset); };
+    place(kFileGlobal, global, kGlobalRecordSize);
+    place(kFileScreen, m.screen, kScreenRecordSize);
+    place(kFileGraphic, m.graphic + kGraphicRecordOffset, kGraphicRecordSize);
+    for (size_t k = 1; k <= m.blocks.size(); ++k) place(block_offset(static_cast<int>(k)), m.blocks[k - 1].get(), kBlockSize);
+    const size_t written = std::fwrite(file.data(), 1, file.size(), f);
+    if (written == file.size()) return {};
+    // The bytes of the record at `offset` that went into the file; false when
+    // it went whole.
+    auto short_of = [&](long offset, size_t size, int& n) {
+        n = static_cast<int>(std::clamp<long>(static_cast<long>(written) - offset, 0, static_cast<long>(size)));
+        return static_cast<size_t>(n) < size;
+    };
+    int n = 0;
+    if (short_of(kFileGlobal, kGlobalRecordSize, n))
+        return format_text("Can't write global control record %d %d (disk full?)", n, kGlobalRecordSize);
+    if (short_of(kFileScreen, kScreenRecordSize, n))
+        return format_text("Can't write screen control record %d %d (disk full?)", n, kScreenRecordSize);
+    if (short_of(kFileGraphic, kGraphicRecordSize, n))
+        return format_text("Can't write graphic record %d %d (disk full?)", n, kGraphicRecordSize);
+    int k = 1;
+    while (!short_of(block_offset(k), kBlockSize, n)) ++k;
+    return format_text("Can't write database record %d (disk full?)", k);
 }
 
 constexpr uint16_t kMsgTooManyLines = 11214;
@@ -542,7 +549,7 @@ void db_save_file(const std::string& file, const std::string& base, bool rename)
     }
     account_time(global, now);
 
-    // Unbuffered, so a short write shows at the record that did not fit.
+    // Unbuffered: the file is written in one call of its own.
     std::string failure;
     const WriteResult result = dos_write_beside(file, [&](FILE* f) {
         std::setvbuf(f, nullptr, _IONBF, 0);

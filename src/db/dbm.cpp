@@ -1,6 +1,7 @@
 #include "db/dbm.h"
 #include "platform/context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -23,7 +24,7 @@ constexpr int kWarnRows = kMaxRows - 64;   // 2496: four blocks before the limit
 constexpr int kNameOffset = 8;
 
 std::unique_ptr<uint8_t[]> ordinary_allocator(size_t bytes) {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]());
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
 }
 
 struct DbmState {
@@ -59,8 +60,7 @@ std::string without_trailing_blanks(std::string text) {
 }
 
 bool is_from_line(int line) {
-    const int n = line_row(line);
-    uint8_t* row = n ? db_ptr(n) : nullptr;
+    uint8_t* row = line_ptr(line);
     return row && LineRow(row).is_from();
 }
 
@@ -102,13 +102,23 @@ uint64_t model_generation() { return state().generation; }
 int rows_allocated() { return get_i16(g(), gcr::kRowsAllocated); }
 int block_count() { return get_i16(g(), gcr::kBlockCount); }
 
-uint8_t* db_row(int n) {
-    ModelImage& m = state().model;
+namespace {
+
+uint8_t* row_in(ModelImage& m, int n) {
     if (n <= 0 || n > get_i16(m.global, gcr::kRowsAllocated)) return nullptr;
     const size_t block = static_cast<size_t>(n + kRowsPerBlock - 1) / kRowsPerBlock;
     if (block > m.blocks.size()) return nullptr;
     return m.blocks[block - 1].get() + ((n - 1) % kRowsPerBlock) * kRowSize;
 }
+
+int line_entry_in(const ModelImage& m, int line) {
+    if (line < 1 || line > get_i16(m.screen, scr::kLineCount) || line > kLineTableEntries) return 0;
+    return get_i16(m.screen, scr::line_entry(line));
+}
+
+}  // namespace
+
+uint8_t* db_row(int n) { return row_in(state().model, n); }
 
 uint8_t* db_row(int n, int kind) {
     uint8_t* row = db_row(n);
@@ -169,7 +179,11 @@ void db_reset() {
     put_i16(g(), gcr::kBlockCount, 0);
 }
 
-std::unique_ptr<uint8_t[]> new_block() { return state().allocator(kBlockSize); }
+std::unique_ptr<uint8_t[]> new_block() {
+    std::unique_ptr<uint8_t[]> block = state().allocator(kBlockSize);
+    if (block) std::fill_n(block.get(), kBlockSize, uint8_t{0});
+    return block;
+}
 
 void set_model_allocator(ModelAllocator allocator) { state().allocator = std::move(allocator); }
 
@@ -275,23 +289,25 @@ int extra_row(int n) {
 
 int line_count() { return get_i16(state().model.screen, scr::kLineCount); }
 
-int line_row(int line) {
-    const uint8_t* screen = state().model.screen;
-    if (line < 1 || line > get_i16(screen, scr::kLineCount) || line > kLineTableEntries) return 0;
-    return get_i16(screen, scr::line_entry(line));
+int line_row(int line) { return line_entry_in(state().model, line); }
+
+// The model state is looked up once for the line's entry and its row.
+uint8_t* line_ptr(int line) {
+    ModelImage& m = state().model;
+    const int n = line_entry_in(m, line);
+    if (n == 0) return nullptr;
+    uint8_t* row = row_in(m, n);
+    if (!row) err_box("db_ptr error %d %d", n, get_i16(m.global, gcr::kRowsAllocated));
+    return row;
 }
 
 bool is_point_line(int line) {
-    const int n = line_row(line);
-    if (n == 0) return false;
-    uint8_t* row = db_ptr(n);
+    uint8_t* row = line_ptr(line);
     return row && row[0] != kCommentLine && !LineRow(row).is_commented_out();
 }
 
 bool is_comment_line(int line) {
-    const int n = line_row(line);
-    if (n == 0) return false;
-    const uint8_t* row = db_ptr(n);
+    const uint8_t* row = line_ptr(line);
     return row && row[0] == kCommentLine;
 }
 

@@ -57,8 +57,8 @@ void db_reset();
 // Every block of the model comes from here.
 std::unique_ptr<uint8_t[]> new_block();
 
-// How memory for the model is obtained: bytes -> zero-filled memory or
-// nullptr. Tests replace it to run the model out of memory; model_reset()
+// How memory for the model is obtained: bytes -> memory or nullptr (the
+// memory probe before each new block only asks whether it can be had). Tests replace it to run the model out of memory; model_reset()
 // puts the ordinary allocator back.
 using ModelAllocator = std::function<std::unique_ptr<uint8_t[]>(size_t)>;
 void set_model_allocator(ModelAllocator allocator);
@@ -91,6 +91,9 @@ int extra_row(int n);
 int line_count();
 // The row of line `line`, 0 for an empty line or one outside 1 … line count.
 int line_row(int line);
+// The bytes of that row: nullptr for no row, and a box as db_ptr gives for
+// a row number past the rows.
+uint8_t* line_ptr(int line);
 
 bool is_point_line(int line);
 bool is_comment_line(int line);

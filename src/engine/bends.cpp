@@ -161,7 +161,7 @@ vec3 middle_point(const vec3& t, const vec3& centre, double r) {
 }  // namespace
 
 double bend_radius(int line) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     uint8_t* radius_row = bytes && bytes[0] == kBendPointLine
                               ? db_row(BendPointLineRow(bytes).radius_row(), kBendRadiusRow)
                               : nullptr;
@@ -181,7 +181,7 @@ double bend_radius(int line) {
 }
 
 void bend_geometry(int line, bool report) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes || bytes[0] != kBendPointLine) {
         internal_error("tangent", kErrBendRows);
         return;
@@ -199,14 +199,14 @@ void bend_geometry(int line, bool report) {
     row.set_flags(row.flags() | kLineBendComputed);
     const int prev = prev_point_line(line);
     const int next = next_point_line(line);
-    if (row.is_from() || prev == 0 || next == 0 || LineRow(line_bytes(next)).is_from()) {
+    if (row.is_from() || prev == 0 || next == 0 || LineRow(line_ptr(next)).is_from()) {
         row.set_flags(clear);
         return;
     }
 
     const vec3 t = row_point(row);
-    const vec3 i = row_point(LineRow(line_bytes(prev)));
-    const vec3 j = row_point(LineRow(line_bytes(next)));
+    const vec3 i = row_point(LineRow(line_ptr(prev)));
+    const vec3 j = row_point(LineRow(line_ptr(next)));
     const double r = bend_radius(line);
     BendRadius radius(radius_row);
     radius.set_radius(static_cast<float>(r));  // never 0: a missing radius is the default
@@ -218,7 +218,7 @@ void bend_geometry(int line, bool report) {
 
     // A bend just before this one leaves only the pipe up to its far node.
     double before_length = -1.0;
-    uint8_t* prev_bytes = line_bytes(prev);
+    uint8_t* prev_bytes = line_ptr(prev);
     if (prev_bytes[0] == kBendPointLine && (LineRow(prev_bytes).flags() & kLineBendComputed)) {
         if (uint8_t* prev_far = db_row(BendPointLineRow(prev_bytes).far_node(), kBendNodeRow))
             before_length = distance(t, node_point(BendNode(prev_far)));

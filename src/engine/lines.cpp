@@ -106,7 +106,7 @@ std::string name_key(const std::string& name) {
 // The key a line is filed under: none for no row, a comment line or an
 // unnamed point (no name is looked up for those).
 std::string key_of_line(int line) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes || bytes[0] == kCommentLine) return {};
     const std::string name = LineRow(bytes).point_name();
     return unnamed(name) ? std::string() : name_key(name);
@@ -164,7 +164,7 @@ int new_line_row(int line, bool comment) {
         row.set_kind(kPointLine);
         row.blank_typed_fields();
         if (const int above = prev_point_line(line)) {
-            const LineRow from(line_bytes(above));
+            const LineRow from(line_ptr(above));
             row.set_pipe_section(from.pipe_section());
             row.set_load_set(from.load_set());
             row.set_material(from.material());
@@ -180,7 +180,7 @@ int new_line_row(int line, bool comment) {
 // Column 6: a blank radius makes a bend straight again; any other text makes
 // the line a bend and becomes its radius text.
 void store_radius(int line, const char* text) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (is_blank(text)) {
         if (bytes[0] == kBendPointLine) make_straight(line);
         return;
@@ -196,7 +196,7 @@ void store_radius(int line, const char* text) {
 // The point line (kind 1) at a line that a same-name link names; an
 // internal error when there is none.
 std::optional<PointLineRow> chained(int line) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes || bytes[0] != kPointLine) {
         internal_error("wh_save", kErrChainLink);
         return std::nullopt;
@@ -206,8 +206,8 @@ std::optional<PointLineRow> chained(int line) {
 
 // Puts point line `line` into the chain right after point line `found`.
 void link_after(int found, int line) {
-    PointLineRow before(line_bytes(found));
-    PointLineRow self(line_bytes(line));
+    PointLineRow before(line_ptr(found));
+    PointLineRow self(line_ptr(line));
     int after = before.next_same();
     if (after != 0) {
         if (std::optional<PointLineRow> next = chained(after)) {
@@ -240,13 +240,13 @@ void rewrite_texts(LineRow row, const std::optional<vec3>& base) {
 
 std::optional<vec3> point_of_line(int line) {
     if (line == 0) return std::nullopt;
-    return row_point(LineRow(line_bytes(line)));
+    return row_point(LineRow(line_ptr(line)));
 }
 
 // A line whose name is `name` at a line that has a row, skipping comment
 // lines (their text is no point name).
 bool names_point(int line, const std::string& name) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     return bytes && bytes[0] != kCommentLine && same_name(LineRow(bytes).point_name(), name);
 }
 
@@ -254,7 +254,7 @@ bool names_point(int line, const std::string& name) {
 // name, and (with the internal error) when a line of that name holds no point.
 uint8_t* point_line_named(int l, const std::string& name) {
     if (!names_point(l, name)) return nullptr;
-    uint8_t* found = line_bytes(l);
+    uint8_t* found = line_ptr(l);
     if (found[0] != kPointLine) {
         internal_error("wh_save", kErrNamedNonPoint);
         return nullptr;
@@ -265,7 +265,7 @@ uint8_t* point_line_named(int l, const std::string& name) {
 // A newly named point: the nearest earlier point line of the same name
 // gives this line its point (and takes it into its chain).
 bool take_earlier_point(int line, const std::string& name) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     const std::set<int>& named = lines_named(name);
     for (auto it = std::make_reverse_iterator(named.upper_bound(prev_point_line(line))); it != named.rend(); ++it) {
         const int l = *it;
@@ -290,7 +290,7 @@ void link_later_point(int line, const std::string& name) {
         const int l = *it;
         uint8_t* found = point_line_named(l, name);
         if (!found) continue;
-        PointLineRow(line_bytes(line)).set_next_same(l);
+        PointLineRow(line_ptr(line)).set_next_same(l);
         PointLineRow(found).set_prev_same(line);
         return;
     }
@@ -325,11 +325,11 @@ void warn_repeated_name(int line, const LineRow& row) {
     const std::string name = row.point_name();
     if (unnamed(name)) return;
     const int prev = prev_point_line(line);
-    if (prev && !row.is_from() && same_name(LineRow(line_bytes(prev)).point_name(), name))
+    if (prev && !row.is_from() && same_name(LineRow(line_ptr(prev)).point_name(), name))
         warn_box("%s", msg_text(kMsgSameAsPrevious));
     const int next = next_point_line(line);
     if (next) {
-        const LineRow after(line_bytes(next));
+        const LineRow after(line_ptr(next));
         if (!after.is_from() && same_name(after.point_name(), name))
             warn_box("%s", msg_text(kMsgSameAsNext));
     }
@@ -387,7 +387,7 @@ void take_linked_point(int line, uint8_t* bytes, const vec3& q) {
 }
 
 void update_reducers(int line) {
-    const LineRow row(line_bytes(line));
+    const LineRow row(line_ptr(line));
     for (int i = 0; i < 3; ++i) {
         const int n = row.attached(i);
         uint8_t* bytes = n ? db_ptr(n) : nullptr;
@@ -415,11 +415,6 @@ int current_column() { return get_i16(screen(), scr::kColumn); }
 void set_current_line(int line) { put_i16(screen(), scr::kCurrentLine, line); }
 void set_current_column(int column) { put_i16(screen(), scr::kColumn, column); }
 int first_line_shown() { return get_i16(screen(), scr::kFirstShown); }
-
-uint8_t* line_bytes(int line) {
-    const int n = line_row(line);
-    return n ? db_ptr(n) : nullptr;
-}
 
 vec3 row_point(const LineRow& row) { return vec3{row.coord(0), row.coord(1), row.coord(2)}; }
 
@@ -458,7 +453,7 @@ void store_cell(const char* text) {
         refile_line(line);
     }
     if (line_row(line) == 0 && new_line_row(line, comment) == 0) return;
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     const bool comment_row = bytes[0] == kCommentLine;
     switch (column) {
     case kColumnComment:
@@ -492,7 +487,7 @@ void finish_cell() {
     const int line = current_line();
     refile_line(line);  // an importer may have written the name itself
     if (!is_point_line(line)) return;
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     // A bend point line keeps its bend rows where a point line keeps its
     // links: it is never linked.
     const bool point_line = bytes[0] == kPointLine;
@@ -504,7 +499,7 @@ void finish_cell() {
 }
 
 void unlink_same_name(int line) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes || bytes[0] != kPointLine) return;
     PointLineRow row(bytes);
     const int prev = row.prev_same();
@@ -519,7 +514,7 @@ void unlink_same_name(int line) {
 
 void settle_line() {
     const int line = current_line();
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes) return;
     if (bytes[0] != kCommentLine) {
         LineRow row(bytes);
@@ -549,7 +544,7 @@ void recompute_following(bool report) {
     }
     for (int l = start; l <= line_count(); ++l) {
         if (!is_point_line(l)) continue;
-        uint8_t* bytes = line_bytes(l);
+        uint8_t* bytes = line_ptr(l);
         if (bytes[0] == kPointLine && PointLineRow(bytes).prev_same() != 0)
             take_linked_point(l, bytes, *q);
         else
@@ -560,9 +555,9 @@ void recompute_following(bool report) {
     // until they are points again.
     const int from = before != 0 ? before : line;
     for (int l = from; l <= line_count(); ++l)
-        if (is_point_line(l) && line_bytes(l)[0] == kBendPointLine) bend_geometry(l, report);
+        if (is_point_line(l) && line_ptr(l)[0] == kBendPointLine) bend_geometry(l, report);
     for (int l = from; l <= line_count(); ++l)
-        if (is_point_line(l) && line_bytes(l)[0] == kPointLine) update_reducers(l);
+        if (is_point_line(l) && line_ptr(l)[0] == kPointLine) update_reducers(l);
 }
 
 void cursor_down() {
@@ -583,7 +578,7 @@ void cursor_down() {
 void name_points() {
     for (int l = 1; l <= line_count(); ++l) {
         if (!is_point_line(l)) continue;
-        uint8_t* bytes = line_bytes(l);
+        uint8_t* bytes = line_ptr(l);
         if (!unnamed(LineRow(bytes).point_name())) continue;
         char name[16];
         std::snprintf(name, sizeof name, ".%-4d", l);

@@ -56,8 +56,6 @@ void name_points();
 // Takes a point line (kind 1) out of its chain of lines naming the same point.
 void unlink_same_name(int line);
 
-// The bytes of the row of a line, nullptr for an empty line.
-uint8_t* line_bytes(int line);
 // A line row's point, and setting it.
 vec3 row_point(const LineRow& row);
 void set_row_point(LineRow row, const vec3& p);

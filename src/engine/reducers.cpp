@@ -73,14 +73,14 @@ bool density_of(const Material& material, double& density) {
 }  // namespace
 
 bool reducer_weight(int line, char* destination) {
-    uint8_t* bytes = line_bytes(line);
+    uint8_t* bytes = line_ptr(line);
     if (!bytes) return false;
     const LineRow row(bytes);
     uint8_t* section = db_row(row.pipe_section(), kPipeSectionRow);
     uint8_t* material = db_row(row.material(), kMaterialRow);
     const int next = next_connected(line);
     if (!section || !material || next == 0) return false;
-    uint8_t* next_bytes = line_bytes(next);
+    uint8_t* next_bytes = line_ptr(next);
     // A line always carries the pipe section it inherited.
     uint8_t* next_section = db_row(LineRow(next_bytes).pipe_section(), kPipeSectionRow);
     if (!next_section) return false;

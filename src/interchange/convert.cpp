@@ -204,10 +204,13 @@ void write_model_file(const std::string& path, const DrawOptions& options) {
     // The page and the view are the drawn outputs' own; the others hold the
     // model as it was read, its adapter fields too.
     if (row->drawn) select_page(*row, options);
+    // Only the picture is made of the page's pixels.
+    kit_draw_unseen(row->drawn && row->format != FileFormat::Picture);
     free_drawing_tables();
     if (row->drawn) prepare_drawing(options);
     write_output(path, row->format);
     free_drawing_tables();
+    kit_draw_unseen(false);
     kit_serve_page_size(0, 0);
 }
 

@@ -177,9 +177,7 @@ public:
         text_.append(value);
         text_ += "\r\n";
     }
-    void number(int code, double value) {
-        group(code, format_text("%.6f", value));
-    }
+    void number(int code, double value) { append_format(text_, "%3d\r\n%.6f\r\n", code, value); }
     // A text of the model, in the program's code page.
     void text(int code, std::string_view cp437) { group(code, in_code_page(utf8_from_cp437(cp437))); }
     void integer(int code, long value) { group(code, std::to_string(value)); }

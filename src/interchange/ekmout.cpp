@@ -60,16 +60,16 @@ vec3 node_point(int n) {
 }
 
 bool bend_computed(int line) {
-    const uint8_t* p = line_bytes(line);
+    const uint8_t* p = line_ptr(line);
     return p && p[0] == kBendPointLine && (LineRow(const_cast<uint8_t*>(p)).flags() & kLineBendComputed);
 }
 
-vec3 line_point(int line) { return row_point(LineRow(line_bytes(line))); }
+vec3 line_point(int line) { return row_point(LineRow(line_ptr(line))); }
 
 // The point a segment from `line` runs to: the next line's point, or its
 // near node when that line is a bend with its geometry.
 vec3 towards_next(int next) {
-    if (bend_computed(next)) return node_point(BendPointLineRow(line_bytes(next)).near_node());
+    if (bend_computed(next)) return node_point(BendPointLineRow(line_ptr(next)).near_node());
     return line_point(next);
 }
 
@@ -158,7 +158,7 @@ std::optional<EkmSymbolFrame> ekm_symbol_frame(int row, int size, const vec3& or
     if (!b) return std::nullopt;
     int neighbour = next != 0 ? next : previous;
     if (bend_computed(line)) {
-        const BendPointLineRow bend(line_bytes(line));
+        const BendPointLineRow bend(line_ptr(line));
         const int position = position_field(element.bend_position().c_str());
         if (position == kNodeFar) {
             f.origin = node_point(bend.far_node());

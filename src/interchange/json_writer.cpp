@@ -9,12 +9,15 @@ namespace ravo {
 
 void JsonWriter::key(std::string_view name) {
     separate();
-    out_ += json_string(name);
+    append_json_string(out_, name);
     out_ += layout_ == Layout::Compact ? ":" : ": ";
     after_key_ = true;
 }
 
-void JsonWriter::text(std::string_view utf8) { scalar(json_string(utf8)); }
+void JsonWriter::text(std::string_view utf8) {
+    separate();
+    append_json_string(out_, utf8);
+}
 
 void JsonWriter::real(double v, int digits) {
     if (std::isfinite(v))
@@ -93,20 +96,20 @@ void JsonWriter::scalar(std::string_view text) {
     out_ += text;
 }
 
-std::string json_string(std::string_view utf8) {
-    std::string out = "\"";
+void append_json_string(std::string& out, std::string_view utf8) {
+    out += '"';
     for (const char ch : utf8) {
         const auto code = static_cast<uint8_t>(ch);
         if (code == '"' || code == '\\') {
             out += '\\';
             out += ch;
         } else if (code < 0x20 || code == 0x7F) {
-            out += format_text("\\u%04x", code);
+            append_format(out, "\\u%04x", code);
         } else {
             out += ch;
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 }  // namespace ravo

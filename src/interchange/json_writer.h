@@ -57,8 +57,8 @@ private:
     bool after_key_ = false;
 };
 
-// A JSON string literal, quotes included, of a UTF-8 text: quotes,
+// Appends the JSON string literal, quotes included, of a UTF-8 text: quotes,
 // backslashes and control characters escaped.
-std::string json_string(std::string_view utf8);
+void append_json_string(std::string& out, std::string_view utf8);
 
 }  // namespace ravo

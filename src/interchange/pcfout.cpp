@@ -121,7 +121,7 @@ private:
 
     void read_point(int line) {
         if (!is_point_line(line)) return;
-        const LineRow row(line_bytes(line));
+        const LineRow row(line_ptr(line));
         Point& p = points_[static_cast<size_t>(line)];
         const vec3 at = row_point(row);
         if (!scene_point_valid(at)) {
@@ -146,7 +146,7 @@ private:
         p.root = line;
         if (row.kind() == kPointLine)
             for (int same = PointLineRow(row.bytes()).prev_same(); same != 0;
-                 same = PointLineRow(line_bytes(same)).prev_same())
+                 same = PointLineRow(line_ptr(same)).prev_same())
                 p.root = same;
     }
 
@@ -184,7 +184,7 @@ private:
     template <typename F>
     void each_element(int line, F f) const {
         if (!is_point_line(line)) return;
-        const LineRow row(line_bytes(line));
+        const LineRow row(line_ptr(line));
         for (int slot = 0; slot < 3; ++slot) {
             const int n = row.attached(slot);
             uint8_t* element = db_row(n);

@@ -108,7 +108,7 @@ public:
 private:
     void read_point(int line) {
         if (!is_point_line(line)) return;
-        LineRow row(line_bytes(line));
+        LineRow row(line_ptr(line));
         RunPoint& r = runs_[line];
         r.name = trimmed(row.point_name());
         r.at = row_point(row);
@@ -210,7 +210,7 @@ private:
 
     void add_elements(int line) {
         if (line_row(line) == 0) return;
-        uint8_t* p = line_bytes(line);
+        uint8_t* p = line_ptr(line);
         if (!p || p[0] == kCommentLine) return;
         const LineRow row(p);
         for (int slot = 0; slot < 3; ++slot) {

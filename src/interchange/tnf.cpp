@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/compare.h"
+#include "platform/dos.h"
 
 namespace ravo {
 
@@ -119,12 +120,13 @@ bool tnf_read_line(FILE* file, std::span<char> buffer, bool* cut) {
     const size_t most = std::min(buffer.size() - 1, static_cast<size_t>(kTnfLineMax));
     size_t length = 0;
     bool longer = false;
-    int c = std::getc(file);
+    LockedReader reader(file);
+    int c = reader.get();
     if (c == EOF) return false;
-    for (;; c = std::getc(file)) {
+    for (;; c = reader.get()) {
         if (c == EOF || c == '\n') break;
         if (c == '\r') {
-            int next = std::getc(file);
+            int next = reader.get();
             if (next == '\n') break;
             if (next != EOF) std::ungetc(next, file);
         }

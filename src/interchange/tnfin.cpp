@@ -360,7 +360,7 @@ bool readable_radius(const std::string& text) {
 bool unnamed_point(const std::string& name) { return blank(name) || name[0] == '.'; }
 
 void read_point_line(Import& im, std::string_view line, bool from) {
-    uint8_t* p = line_bytes(current_line());
+    uint8_t* p = line_ptr(current_line());
     if (!p) return;
     LineRow row(p);
     Fields f = {tnf_field(kPointWidth, row.point_name())};
@@ -382,7 +382,7 @@ void read_point_line(Import& im, std::string_view line, bool from) {
         radius.clear();
     }
     if (const int earlier = earlier_named_line(current_line(), row.point_name());
-        earlier != 0 && !unnamed_point(row.point_name()) && line_bytes(earlier)[0] == kBendPointLine) {
+        earlier != 0 && !unnamed_point(row.point_name()) && line_ptr(earlier)[0] == kBendPointLine) {
         im.problems.error("%s %s (%s, line %d)", msg_text(kMsgBendNamedAgain),
                           tnf_trim(row.point_name()).c_str(), im.path.c_str(), im.line_number);
         row.set_point_name("");
@@ -390,7 +390,7 @@ void read_point_line(Import& im, std::string_view line, bool from) {
     set_current_column(kColumnRadius);
     store_cell(radius.c_str());
     // The row may have become a bend point line: look at it afresh.
-    row = LineRow(line_bytes(current_line()));
+    row = LineRow(line_ptr(current_line()));
     give_property(im, row, kPipeRef, f[names].text);
     give_property(im, row, kMaterialRef, f[names + 1].text);
     give_property(im, row, kLoadRef, f[names + 2].text);
@@ -697,7 +697,7 @@ Host find_host(const std::string& name) {
     int line = current_line();
     if (line < 1 || line > count) line = 1;
     for (int step = 0; step < count; ++step, line = line % count + 1) {
-        uint8_t* p = line_bytes(line);
+        uint8_t* p = line_ptr(line);
         if (!p || p[0] == kCommentLine) continue;
         LineRow row(p);
         if (!equal_nocase(padded_name(row.point_name()), wanted)) continue;
@@ -715,7 +715,7 @@ Host find_host(const std::string& name) {
 
 // An element at Mid needs the bend's middle node.
 void add_mid_node(int line, const AttachedRow& element) {
-    uint8_t* p = line_bytes(line);
+    uint8_t* p = line_ptr(line);
     if (!p || p[0] != kBendPointLine) return;
     if (position_field(element.bend_position().c_str()) != kNodeMiddle) return;
     BendPointLineRow bend(p);
@@ -726,7 +726,7 @@ void add_mid_node(int line, const AttachedRow& element) {
     node.set_kind(kBendNodeRow);
     node.set_position(kNodeMiddle);
     node.set_line_row(line_row(line));
-    bend = BendPointLineRow(line_bytes(line));
+    bend = BendPointLineRow(line_ptr(line));
     bend.set_mid_node(n);
     bend_geometry(line, true);
 }
@@ -774,7 +774,7 @@ void read_element(Import& im, const ElementKeyword& e, std::string_view line) {
         db_free(n);
         return;
     }
-    LineRow(line_bytes(host.line)).set_attached(host.slot, n);
+    LineRow(line_ptr(host.line)).set_attached(host.slot, n);
     set_current_line(host.line);
     set_current_column(10 + host.slot);
     // Records without a position field put their first value where the

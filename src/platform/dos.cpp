@@ -400,7 +400,9 @@ int dos_findnext(DosFind& find) {
     if (find.next >= find.matches.size()) return kDosNoMoreFiles;
     find.name = find.matches[find.next++];
     struct stat st;
-    find.size = ::stat(find.name.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+    const bool found = ::stat(find.name.c_str(), &st) == 0;
+    find.size = found ? static_cast<long>(st.st_size) : 0;
+    find.regular = found && S_ISREG(st.st_mode);
     return 0;
 }
 

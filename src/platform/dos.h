@@ -45,6 +45,21 @@ FILE* dos_open_regular(std::string_view name, bool& not_regular);
 // handed a file made in memory; nullptr when none can be had.
 FILE* dos_open_text(const std::string& text);
 
+// Reads a file's characters with the file locked once while it stands
+// rather than for every character: for a reader that takes a line or a
+// record a character at a time.
+class LockedReader {
+public:
+    explicit LockedReader(FILE* file) : file_(file) { flockfile(file_); }
+    ~LockedReader() { funlockfile(file_); }
+    LockedReader(const LockedReader&) = delete;
+    LockedReader& operator=(const LockedReader&) = delete;
+    int get() { return getc_unlocked(file_); }
+
+private:
+    FILE* file_;
+};
+
 // True for a name that resolves to a regular file (not a folder, a device or
 // a pipe): the only kind of file the readers of outside input open.
 bool dos_is_regular_file(std::string_view name);
@@ -116,6 +131,7 @@ WriteResult dos_write_beside(std::string_view target, const std::function<bool(F
 struct DosFind {
     std::string name;   // the name found
     long size = 0;
+    bool regular = false;  // a regular file, not a folder, device or pipe
     // search state
     std::vector<std::string> matches;
     size_t next = 0;

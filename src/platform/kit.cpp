@@ -64,6 +64,7 @@ struct KitState {
     // Served instead of every device's own page size when set.
     int served_width = 0;
     int served_height = 0;
+    bool unseen = false;  // drawing leaves the pixels alone
 };
 
 // The state starts out with the VGA device initialised.
@@ -398,7 +399,7 @@ void kit_move_to(int x, int y) { kit().pen = KitPoint{x, y}; }
 void kit_line_to(int x, int y) {
     KitState& k = kit();
     PageChange change(k);
-    draw_line(k, k.pen.x, k.pen.y, x, y);
+    if (!k.unseen) draw_line(k, k.pen.x, k.pen.y, x, y);
     k.pen = KitPoint{x, y};
 }
 
@@ -416,7 +417,7 @@ void kit_draw_string(std::string_view text) {
     long long left = k.pen.x;
     long long bottom = static_cast<long long>(k.pen.y) - f.descent;
     for (unsigned char code : text) {
-        for (int row = 0; row < f.height; ++row) {
+        for (int row = 0; row < (k.unseen ? 0 : f.height); ++row) {
             long long y = bottom + f.height - 1 - row;
             for (int column = 0; column < f.width; ++column) {
                 bool lit = f.lit(code, column, row);
@@ -450,6 +451,7 @@ KitRect kit_copy_rect(const KitRect& rect) { return rect; }
 void kit_frame_rect(const KitRect& r) {
     KitState& k = kit();
     PageChange change(k);
+    if (k.unseen) return;
     int colour = mask_colour(k, k.pen_colour);
     for (long long x = r.x1; x <= r.x2; ++x) {
         if (x < k.clip.x1 || x > k.clip.x2) continue;
@@ -467,7 +469,7 @@ void kit_erase_rect(const KitRect& rect) {
     KitRect area = intersect(rect, kit().clip);
     if (area.x1 > area.x2 || area.y1 > area.y2) return;
     PageChange change(kit());
-    for (int y = area.y1; y <= area.y2; ++y)
+    for (int y = area.y1; y <= area.y2 && !kit().unseen; ++y)
         std::fill_n(&at(area.x1, y), area.x2 - area.x1 + 1, static_cast<uint8_t>(kBackground));
     forget_text(area);
 }
@@ -537,6 +539,8 @@ int kit_print_screen() {
 const std::string& kit_last_print_file() { return kit().print_file; }
 
 // ---- state ------------------------------------------------------------------------
+
+void kit_draw_unseen(bool unseen) { context_state<KitState>().unseen = unseen; }
 
 // Only recorded: the next start of a device takes it, and an output that never
 // draws builds no page or font for it.

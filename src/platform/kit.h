@@ -50,6 +50,12 @@ struct KitDevice {
 // has a page; an unknown code gets the VGA page (and kit_init reports it).
 KitDevice kit_device(int code);
 
+// While set, drawing leaves the page's pixels as they are; the pen, the
+// message rows' texts and the page version move as ever. For a drawing made
+// only for the outputs it feeds (a plot, an export written by a conversion),
+// which no one looks at on the page.
+void kit_draw_unseen(bool unseen);
+
 // Every device initialised from now on gets a page of width x height pixels
 // instead of its own, as a device of that resolution would have (drawings
 // made at a chosen size). Sizes outside kKitMinPage ... kKitMaxPage, and

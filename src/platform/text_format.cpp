@@ -259,15 +259,24 @@ bool append_fixed_exact(std::string& out, double v, int decimals) {
     const bool narrow = (scaled >> 64) == 0;
     const auto whole = narrow ? static_cast<uint64_t>(scaled) / ten : static_cast<uint64_t>(scaled / ten);
     const auto part = narrow ? static_cast<uint64_t>(scaled) % ten : static_cast<uint64_t>(scaled % ten);
-    if (std::signbit(v)) out += '-';
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    out.append(digits, end);
-    if (decimals == 0) return true;
-    out += '.';
-    end = std::to_chars(digits, digits + sizeof digits, part).ptr;
-    out.append(static_cast<size_t>(decimals - (end - digits)), '0');
-    out.append(digits, end);
+    // Laid out in a buffer and appended at once: sign, whole part, point,
+    // the decimals with their leading zeros.
+    char text[48];
+    char* at = text;
+    if (std::signbit(v)) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, whole).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        char* const first = at;
+        at = std::to_chars(first, text + sizeof text, part).ptr;
+        const auto written = static_cast<int>(at - first);
+        if (written < decimals) {
+            std::memmove(first + (decimals - written), first, static_cast<size_t>(written));
+            std::memset(first, '0', static_cast<size_t>(decimals - written));
+            at = first + decimals;
+        }
+    }
+    out.append(text, at);
     return true;
 }
 

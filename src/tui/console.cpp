@@ -162,7 +162,8 @@ void vio_put_run(int offset, int count, CellAt cell_at) {
     if (count <= 0) return;
     vio_check();
     uint8_t* page = video_page();
-    for (int i = std::max(0, -offset); i < count && offset + i < kRows * kCols; ++i) {
+    const int end = std::min(count, kRows * kCols - offset);
+    for (int i = std::max(0, -offset); i < end; ++i) {
         const Cell cell = cell_at(i);
         page[2 * (offset + i)] = cell.ch;
         page[2 * (offset + i) + 1] = cell.attr;
@@ -257,22 +258,28 @@ void draw_frame(const WindowDesc& w) {
         image_put(console, w.top, column, static_cast<uint8_t>(w.title[i]), w.title_attr);
 }
 
+// The window's text cells go into the screen image a row at a time, cut to
+// the screen.
 void paint_window(const WindowDesc& w) {
     if (w.flags & kWinFramed) draw_frame(w);
     ConsoleState& s = con();
-    int f = w.f();
-    for (int r = 0; r < w.height; ++r)
-        for (int c = 0; c < w.width; ++c) {
-            const Cell& cell = w.buffer[r * w.width + c];
-            image_put(s, w.top + f + r, w.left + f + c, cell.ch, cell.attr);
-        }
+    const int f = w.f(), left = w.left + f;
+    const int first = std::max(left, 0), last = std::min(left + w.width, kCols) - 1;
+    if (last < first) return;
+    for (int r = 0; r < w.height; ++r) {
+        const int row = w.top + f + r;
+        if (row < 0 || row >= kRows) continue;
+        const Cell* from = &w.buffer[static_cast<size_t>(r * w.width + first - left)];
+        std::copy(from, from + (last - first + 1), &s.screen[row][first]);
+    }
 }
 
 void restore_background(const WindowDesc& w) {
     ConsoleState& s = con();
+    const int first = std::max(w.left, 0), last = std::min(w.right, kCols - 1);
+    if (last < first) return;
     for (int r = std::max(w.top, 0); r <= std::min(w.bottom, kRows - 1); ++r)
-        for (int c = std::max(w.left, 0); c <= std::min(w.right, kCols - 1); ++c)
-            s.screen[r][c] = s.background[r][c];
+        std::copy(&s.background[r][first], &s.background[r][last] + 1, &s.screen[r][first]);
 }
 
 void repaint_others(int handle) {
@@ -619,29 +626,43 @@ namespace {
 // Puts `count` characters into an open window from its cursor on, moving the
 // cursor past each and wrapping at the window's edges; where the window is
 // shown and no window above covers a cell, the cell goes to the screen image
-// and the page too. A window on top is covered nowhere, and the page is
-// reached once for the whole text.
+// and the page too. The text goes a row of the window at a time; a window on
+// top is covered nowhere, and the page is reached once for the whole text.
 void put_cells(ConsoleState& s, int handle, const char* text, size_t count, uint8_t attribute) {
     WindowDesc& w = s.win[handle];
     const bool on_top = !s.zorder.empty() && s.zorder.back() == handle;
+    const bool shown = (w.flags & kWinDisplayed) != 0;
     uint8_t* page = nullptr;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t done = 0; done < count;) {
         normalize_cursor(w);
-        const Cell cell{static_cast<uint8_t>(text[i]), attribute};
-        w.buffer[w.cursor_row * w.width + w.cursor_column] = cell;
+        const size_t run = std::min(count - done, static_cast<size_t>(w.width - w.cursor_column));
+        Cell* cells = &w.buffer[static_cast<size_t>(w.cursor_row * w.width + w.cursor_column)];
+        for (size_t i = 0; i < run; ++i) cells[i] = Cell{static_cast<uint8_t>(text[done + i]), attribute};
         const int row = w.top + w.f() + w.cursor_row, column = w.left + w.f() + w.cursor_column;
-        if ((w.flags & kWinDisplayed) && (on_top || !covered_above(handle, row, column))) {
-            if (!page) {
-                vio_check();
-                page = video_page();
-            }
-            if (on_screen(row, column)) {
-                s.screen[row][column] = cell;
-                page[(row * kCols + column) * 2] = cell.ch;
-                page[(row * kCols + column) * 2 + 1] = cell.attr;
+        if (shown && row >= 0 && row < kRows) {
+            // The cells a window above does not cover, in stretches: the
+            // image's cells are laid out as the page's.
+            const int end = std::min(column + static_cast<int>(run), kCols);
+            for (int c = std::max(column, 0); c < end;) {
+                if (!on_top && covered_above(handle, row, c)) {
+                    ++c;
+                    continue;
+                }
+                int stretch_end = c + 1;
+                while (stretch_end < end && (on_top || !covered_above(handle, row, stretch_end))) ++stretch_end;
+                if (!page) {
+                    vio_check();
+                    page = video_page();
+                }
+                std::copy(cells + (c - column), cells + (stretch_end - column), &s.screen[row][c]);
+                std::memcpy(page + (row * kCols + c) * 2, &s.screen[row][c],
+                            static_cast<size_t>(stretch_end - c) * sizeof(Cell));
+                c = stretch_end;
             }
         }
-        if (++w.cursor_column >= w.width) {
+        done += run;
+        w.cursor_column += static_cast<int>(run);
+        if (w.cursor_column >= w.width) {
             w.cursor_column = 0;
             if (++w.cursor_row >= w.height) w.cursor_row = 0;
         }

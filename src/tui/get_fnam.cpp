@@ -91,7 +91,7 @@ int list_files(const FileFilter& filter, std::vector<MenuEntry>& items, NameArea
     }
     while (status == 0) {
         // Only regular files: a folder, device or pipe is nothing to read.
-        if (filter(find.name.c_str()) && dos_is_regular_file(find.name)) {
+        if (find.regular && filter(find.name.c_str())) {
             std::array<char, kNameSize>& slot = names.shown[items.size() - 1];
             std::snprintf(slot.data(), slot.size(), "%s", cp437_from_text(find.name).c_str());
             names.files[items.size() - 1] = find.name;

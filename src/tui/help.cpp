@@ -119,8 +119,11 @@ bool load_index(FILE* f) {
 bool read_line(FILE* f, std::string& line) {
     line.clear();
     int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        if (line.size() < kLineRead) line.push_back(static_cast<char>(c));
+    {
+        LockedReader reader(f);
+        while ((c = reader.get()) != EOF && c != '\n') {
+            if (line.size() < kLineRead) line.push_back(static_cast<char>(c));
+        }
     }
     if (c == EOF && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();

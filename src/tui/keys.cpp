@@ -49,10 +49,10 @@ KeyState& ks() {
 // False at the end of the file.
 // A character of a key file. A read interrupted by Ctrl-C is not the end of
 // the input: the break runs first, and the read is tried again.
-int read_char(FILE* file) {
+int read_char(FILE* file, LockedReader& reader) {
     for (;;) {
         errno = 0;
-        int c = std::fgetc(file);
+        int c = reader.get();
         if (c != EOF || errno != EINTR) return c;
         std::clearerr(file);
         dos_check_break();
@@ -61,10 +61,14 @@ int read_char(FILE* file) {
 
 bool read_line(FILE* file, std::string& line) {
     line.clear();
-    int c = read_char(file);
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = read_char(file))
-        if (line.size() < static_cast<size_t>(kReplayLineMax)) line += static_cast<char>(c);
+    int c;
+    {
+        LockedReader reader(file);
+        c = read_char(file, reader);
+        for (; c != EOF && c != '\n'; c = read_char(file, reader))
+            if (line.size() < static_cast<size_t>(kReplayLineMax)) line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }

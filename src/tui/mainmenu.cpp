@@ -125,20 +125,26 @@ MenuState& menus() {
 
 // Writes on the text page, or through the graphics screen's text operations
 // while that is showing; a text stops at the screen's right edge.
+// The text cut to the screen's width from the column on; a text that fits
+// is written as it stands, without a copy.
 void put(int row, int column, const char* text, bool highlighted) {
-    std::string line(text, strnlen(text, static_cast<size_t>(std::max(kScreenCols - column, 0))));
+    const size_t length = strnlen(text, static_cast<size_t>(std::max(kScreenCols - column, 0)));
+    std::string cut;
+    if (text[length] != '\0') text = cut.assign(text, length).c_str();
     if (graphics_screen_active()) {
         const GraphicsText& g = graphics_text();
         const auto& write = highlighted ? g.write_highlighted : g.write;
-        if (write) write(row, column, line.c_str());
+        if (write) write(row, column, text);
         return;
     }
     const ScreenLayout& layout = screen_layout();
-    scr_puts(row, column, line.c_str(), highlighted ? layout.menu_highlight : layout.menu);
+    scr_puts(row, column, text, highlighted ? layout.menu_highlight : layout.menu);
 }
 
 void blank(int row, int column, int count) {
-    put(row, column, std::string(static_cast<size_t>(count), ' ').c_str(), false);
+    static const std::string blanks(kScreenCols, ' ');
+    const size_t n = static_cast<size_t>(std::clamp(count, 0, kScreenCols));
+    put(row, column, blanks.c_str() + blanks.size() - n, false);
 }
 
 void show_description(const MenuEntry& item) {

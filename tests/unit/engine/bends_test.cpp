@@ -22,7 +22,7 @@ int add_middle_node(int line) {
     mid.set_kind(kBendNodeRow);
     mid.set_line_row(line_row(line));
     mid.set_position(kNodeMiddle);
-    BendPointLineRow(line_bytes(line)).set_mid_node(n);
+    BendPointLineRow(line_ptr(line)).set_mid_node(n);
     return n;
 }
 

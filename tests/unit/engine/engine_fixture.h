@@ -77,9 +77,9 @@ protected:
         settle_line();
     }
 
-    static LineRow row(int line) { return LineRow(line_bytes(line)); }
-    static PointLineRow point_row(int line) { return PointLineRow(line_bytes(line)); }
-    static BendPointLineRow bend_row(int line) { return BendPointLineRow(line_bytes(line)); }
+    static LineRow row(int line) { return LineRow(line_ptr(line)); }
+    static PointLineRow point_row(int line) { return PointLineRow(line_ptr(line)); }
+    static BendPointLineRow bend_row(int line) { return BendPointLineRow(line_ptr(line)); }
     static vec3 point(int line) { return row_point(row(line)); }
     static vec3 node(int n) {
         const BendNode b(db_ptr(n));

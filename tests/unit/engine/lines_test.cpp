@@ -73,7 +73,7 @@ TEST_F(EngineTest, NewLinesCarryOnThePropertiesOfThePointAbove) {
     EXPECT_EQ(to.flags(), 0);
     EXPECT_EQ(to.letter(), ' ');
 
-    const CommentLineRow comment(line_bytes(2));
+    const CommentLineRow comment(line_ptr(2));
     EXPECT_EQ(comment.kind(), kCommentLine);
     EXPECT_EQ(comment.comment(), "a note");
 

@@ -153,7 +153,11 @@ TEST(JsonString, EscapesAndWritesTheCodePageAsUtf8) {
         {std::string("\x1B[2J\x7F", 5), "\"\\u001b[2J\\u007f\""},
         {"\x9C\xF8" "C", "\"\xC2\xA3\xC2\xB0" "C\""},  // pound sign, degree
     };
-    for (const auto& c : cases) EXPECT_EQ(json_string(utf8_from_cp437(c.cp437)), c.json) << c.cp437;
+    for (const auto& c : cases) {
+        std::string json = "[";  // appended after what is there
+        append_json_string(json, utf8_from_cp437(c.cp437));
+        EXPECT_EQ(json, "[" + c.json) << c.cp437;
+    }
 }
 
 class ModelDocument : public test::TnfTest {

@@ -218,7 +218,7 @@ protected:
         s.set_bend_position(position);
         for (int i = 0; i < 3; ++i) s.set_cosine(i, "");
         s.set_line_row(line_row(line));
-        LineRow(line_bytes(line)).set_attached(0, n);
+        LineRow(line_ptr(line)).set_attached(0, n);
         return n;
     }
 };
@@ -256,7 +256,7 @@ TEST_F(EkmSymbols, FramesFollowTheKindOfTheSymbol) {
         expect_near(f->origin, c.origin);
         expect_near(f->a, c.a);
         expect_near(f->b, c.b);
-        LineRow(line_bytes(c.line)).set_attached(0, 0);
+        LineRow(line_ptr(c.line)).set_attached(0, 0);
     }
     // A valve at the end of a run has no segment to span.
     EXPECT_FALSE(ekm_symbol_frame(attach(6, kValveRow), 10, orientation, up, 0.1f).has_value());

@@ -133,7 +133,7 @@ TEST_F(EkmImport, AnArcBecomesABendWithItsRadiusAndTangentPoints) {
     import(f);
     ASSERT_EQ(line_count(), 3);
     ASSERT_EQ(row(2).kind(), kBendPointLine);
-    const BendPointLineRow bend(line_bytes(2));
+    const BendPointLineRow bend(line_ptr(2));
     EXPECT_EQ(trimmed(BendRadius(db_ptr(bend.radius_row())).radius_text()), "24.0000");
     ASSERT_TRUE(bend.flags() & kLineBendComputed);
     expect_near(node(bend.near_node()), {8, 0, 0});
@@ -151,7 +151,7 @@ TEST_F(EkmImport, InSiTheRadiusIsInMillimetresOfTheModelsLength) {
         .line({1000, 200, 0}, {1000, 900, 0});
     import(f);
     ASSERT_EQ(row(2).kind(), kBendPointLine);
-    EXPECT_EQ(trimmed(BendRadius(db_ptr(BendPointLineRow(line_bytes(2)).radius_row())).radius_text()),
+    EXPECT_EQ(trimmed(BendRadius(db_ptr(BendPointLineRow(line_ptr(2)).radius_row())).radius_text()),
               "200.0000");
 }
 

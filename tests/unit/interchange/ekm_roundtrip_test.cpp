@@ -36,9 +36,9 @@ std::vector<Point> point_lines() {
     std::vector<Point> points;
     for (int line = 1; line <= line_count(); ++line) {
         if (!is_point_line(line)) continue;
-        const LineRow r(line_bytes(line));
+        const LineRow r(line_ptr(line));
         Point p{r.is_from(), r.kind() == kBendPointLine, row_point(r), 0};
-        if (p.bend) p.radius = BendRadius(db_ptr(BendPointLineRow(line_bytes(line)).radius_row())).radius();
+        if (p.bend) p.radius = BendRadius(db_ptr(BendPointLineRow(line_ptr(line)).radius_row())).radius();
         points.push_back(p);
     }
     return points;

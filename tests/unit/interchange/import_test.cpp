@@ -70,7 +70,7 @@ TEST_F(TnfImport, BuildsLinesCoordinatesAndBendsAsTyped) {
     expect_near(point(3), {10, 0, -8});
     expect_near(point(4), {10, 5, -8});
     EXPECT_EQ(row(5).kind(), kCommentLine);
-    EXPECT_EQ(trimmed(CommentLineRow(line_bytes(5)).comment()), "  two blanks lead");
+    EXPECT_EQ(trimmed(CommentLineRow(line_ptr(5)).comment()), "  two blanks lead");
     // The unnamed point is named after its line; the repeated name closes
     // the loop at the first point, its offsets rewritten from the point before.
     EXPECT_EQ(trimmed(row(6).point_name()), ".6");
@@ -82,7 +82,7 @@ TEST_F(TnfImport, BuildsLinesCoordinatesAndBendsAsTyped) {
     // A long bend on a 6-inch pipe: radius 9 inches, tangent points 0.75 ft
     // from the corner, a middle node for the weight at Mid.
     ASSERT_EQ(row(3).kind(), kBendPointLine);
-    const BendPointLineRow bend(line_bytes(3));
+    const BendPointLineRow bend(line_ptr(3));
     EXPECT_TRUE(row(3).flags() & kLineBendComputed);
     expect_near(node(bend.near_node()), {10, 0, -7.25});
     expect_near(node(bend.far_node()), {10, 0.75, -8});

@@ -34,7 +34,7 @@ protected:
     }
     static std::string msg(uint16_t number) { return msg_text(number); }
 
-    static LineRow row(int line) { return LineRow(line_bytes(line)); }
+    static LineRow row(int line) { return LineRow(line_ptr(line)); }
     static vec3 point(int line) { return row_point(row(line)); }
     // The coordinates of bend node row n.
     static vec3 node(int n) {

@@ -55,7 +55,7 @@ protected:
 TEST_F(Model3d, PipesRunToAndFromTheBendNodes) {
     import(kBent);
     const Scene scene = build_scene();
-    const BendPointLineRow b(line_bytes(line_named("B")));
+    const BendPointLineRow b(line_ptr(line_named("B")));
     ASSERT_EQ(scene.pipes.size(), 3u);
     ASSERT_EQ(scene.bends.size(), 1u);
     expect_near(scene.pipes[0].from, {0, 0, 0}, 1e-5);
@@ -91,7 +91,7 @@ TEST_F(Model3d, InLineComponentsOnABendStandOnItsNodes) {
     import(crlf({"UNIT      English", "PIPE      P6  6  40", "FROM      A  0  0  0  P6",
                  "TO        B  10  *  *  Long", "TO        C  *  10", "FLANGE    B  Near", "VALVE     B"}));
     const Scene scene = build_scene();
-    const BendPointLineRow b(line_bytes(line_named("B")));
+    const BendPointLineRow b(line_ptr(line_named("B")));
     ASSERT_EQ(scene.elements.size(), 2u);
     auto end = [](const SceneElement& e) {
         return vec3{e.origin.x + 10 * e.a.x, e.origin.y + 10 * e.a.y, e.origin.z + 10 * e.a.z};
@@ -125,7 +125,7 @@ TEST_F(Model3d, ABendsNodesMustLieOnItsCircle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.far_node ? "far" : "near") << " node off by " << c.off);
         import(kBent);
-        const BendPointLineRow b(line_bytes(line_named("B")));
+        const BendPointLineRow b(line_ptr(line_named("B")));
         const BendRadius circle(db_ptr(b.radius_row()));
         BendNode n(db_ptr(c.far_node ? b.far_node() : b.near_node()));
         for (int axis = 0; axis < 3; ++axis) {
@@ -180,7 +180,7 @@ TEST_F(Model3d, ADamagedModelIsWrittenWithoutWhatCannotBeDrawn) {
          },
          {15403}},
         {"a bend whose nodes are off its circle",
-         [] { BendNode(db_ptr(BendPointLineRow(line_bytes(line_named("B"))).near_node())).set_coord(0, 4); },
+         [] { BendNode(db_ptr(BendPointLineRow(line_ptr(line_named("B"))).near_node())).set_coord(0, 4); },
          {15403}},
         {"a section without dimensions",
          [] {

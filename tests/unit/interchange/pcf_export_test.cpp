@@ -136,7 +136,7 @@ Snapshot snapshot() {
     const double scale = english ? 12 : 1;
     for (int line = 1; line <= line_count(); ++line) {
         if (!is_point_line(line)) continue;
-        const LineRow row(line_bytes(line));
+        const LineRow row(line_ptr(line));
         const dvec3 p = dvec(row_point(row));
         const dvec3 at = mul(z_up ? p : dvec3{p.x, -p.z, p.y}, scale);
         s.points.push_back(at);

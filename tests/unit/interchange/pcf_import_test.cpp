@@ -224,7 +224,7 @@ TEST_F(PcfImport, BuildsAZUpModelWhoseBendsMeetTheElbowEnds) {
     EXPECT_EQ(get_i16(model().global, gcr::kVerticalAxis), 1);
     ASSERT_EQ(line_count(), 3);
     ASSERT_EQ(row(2).kind(), kBendPointLine);
-    const BendPointLineRow bend(line_bytes(2));
+    const BendPointLineRow bend(line_ptr(2));
     // Feet in the model, the end points within the joint tolerance.
     expect_near(node(bend.near_node()), {100.0f / 12, 0, 0}, 0.02 / 12);
     expect_near(node(bend.far_node()), {106.0f / 12, 0, 0.5f}, 0.02 / 12);

@@ -423,6 +423,29 @@ TEST_F(KitTest, MessageRowsKeepTheirTextUntilErased) {
     EXPECT_EQ(kit_text_row(2).text.substr(5, 2), "OK");
 }
 
+TEST_F(KitTest, UnseenDrawingMovesThePenAndKeepsTheMessagesButNotThePixels) {
+    kit_move_to(5, 5);
+    kit_line_to(50, 60);
+    const Pixels drawn = snapshot();
+    kit_draw_unseen(true);
+    const uint64_t version = kit_page_version();
+    kit_line_to(300, 20);
+    EXPECT_EQ(kit_pen_position().x, 300);
+    EXPECT_EQ(kit_pen_position().y, 20);
+    kit_frame_rect(kit_rect(100, 100, 200, 200));
+    kit_erase_rect(kit_rect(0, 0, 100, 100));
+    kit_move_to(8 * 3, 467);
+    kit_draw_string("Zoom");
+    EXPECT_EQ(kit_pen_position().x, 8 * 7);
+    EXPECT_EQ(kit_text_row(1).text.substr(3, 4), "Zoom");
+    EXPECT_GT(kit_page_version(), version);
+    EXPECT_EQ(snapshot(), drawn);
+
+    kit_draw_unseen(false);
+    kit_line_to(100, 467);
+    EXPECT_NE(snapshot(), drawn);
+}
+
 // ---- the cursor --------------------------------------------------------------------------
 
 TEST_F(KitTest, HidingTheCursorRestoresThePage) {
