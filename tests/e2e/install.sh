@@ -60,7 +60,7 @@ CPP
 if cmake -S "$app" -B "$app/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_STANDARD=20 >"$work/app.log" 2>&1 &&
     cmake --build "$app/build" >>"$work/app.log" 2>&1; then
     mkdir -p "$work/outside" "$work/inside"
-    (cd "$work/outside" && "$app/build/app" "$src/examples/pump.tnf" pump.dxf pump.svg) >"$work/app.out" 2>&1 ||
+    (cd "$work/outside" && LD_PRELOAD=$(outside_preload) ASAN_OPTIONS=detect_leaks=0 "$app/build/app" "$src/examples/pump.tnf" pump.dxf pump.svg) >"$work/app.out" 2>&1 ||
         fail "the outside program failed: $(cat "$work/app.out")"
     grep -q "^pump 0\.1\.0$" "$work/app.out" || fail "the outside program said: $(cat "$work/app.out")"
     (cd "$work/inside" && "$prefix/bin/ravo" --convert "$src/examples/pump.tnf" pump.dxf pump.svg --view iso --names)
@@ -80,7 +80,7 @@ if grep -q '^RAVO_PYTHON:BOOL=ON' "$cache"; then
     [ -n "$module" ] || fail "the Python module is not installed"
     site=$(dirname "$module")
     [ -f "$site/ravo.pyi" ] || fail "ravo.pyi not installed"
-    (cd "$work/inside" && PYTHONPATH=$site "$python" -c "
+    (cd "$work/inside" && PYTHONPATH=$site LD_PRELOAD=$(outside_preload) ASAN_OPTIONS=detect_leaks=0 "$python" -c "
 import ravo
 m = ravo.read('$src/examples/pump.tnf')
 m.write('py.dxf', view='iso', names=True)

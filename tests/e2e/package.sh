@@ -45,7 +45,7 @@ cur=python
 if grep -q '^RAVO_PYTHON:BOOL=ON' "$cache"; then
     python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' "$cache")
     site=$(ls -d "$root"/usr/lib/python3.*/dist-packages)
-    (cd "$work/theirs" && PYTHONPATH=$site "$python" -c "import ravo; ravo.read('$src/examples/pump.tnf').write('py.svg')") ||
+    (cd "$work/theirs" && PYTHONPATH=$site LD_PRELOAD=$(outside_preload) ASAN_OPTIONS=detect_leaks=0 "$python" -c "import ravo; ravo.read('$src/examples/pump.tnf').write('py.svg')") ||
         fail "the package's Python module failed"
     cmp -s "$work/theirs/py.svg" "$work/mine/pump.svg" || fail "the package's module writes another .svg"
 fi

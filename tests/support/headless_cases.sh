@@ -46,6 +46,17 @@ keys() {
     done
 }
 
+# What a program that loads the build's libraries without being built with
+# its sanitizers (the Python interpreter, an outside program) must preload:
+# the sanitizers' runtimes; nothing for an ordinary build.
+outside_preload() {
+    local cache compiler
+    cache=$(dirname "$ravo")/CMakeCache.txt
+    grep -q '^RAVO_SANITIZE:BOOL=ON' "$cache" || return 0
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+    echo "$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libubsan.so)"
+}
+
 # The characters of a word as separate keys.
 chars() { echo "$1" | sed 's/./& /g'; }
 
