@@ -1,9 +1,7 @@
 // The Sketchmod file import: ekm_import of a file of the fuzzer's bytes
 // into a fresh small model, with the message file of the build.
 #include <cstdint>
-#include <string>
 
-#include "core/pathname.h"
 #include "fuzz_support.h"
 #include "interchange/ekmin.h"
 
@@ -16,13 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Case run;
-    fuzz::open_messages();
-    fuzz::quiet_boxes();
-    fuzz::virtual_clock();
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    fuzz::fresh_model();
-    fuzz::write_bytes("fz.ekm", data, size);
-    ekm_import("fz");
+    fuzz::import_bytes(data, size, ".ekm", false, [](const char* name) { ekm_import(name); });
     return 0;
 }

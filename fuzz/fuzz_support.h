@@ -15,8 +15,10 @@
 #include <string>
 
 #include "core/message.h"
+#include "core/pathname.h"
 #include "core/report.h"
 #include "db/dbio.h"
+#include "db/libutil.h"
 #include "platform/context.h"
 #include "platform/display.h"
 #include "platform/display_backend.h"
@@ -97,6 +99,23 @@ inline void write_bytes(const char* name, const uint8_t* data, size_t size) {
     if (!f) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
+}
+
+// One input of an import's harness in a case of its own: the fuzzer's bytes
+// written as "fz" + `extension` and imported by `import` ("fz" its name) into
+// a fresh small model, with the build's message file, its data folder and,
+// when `with_library`, its component library.
+template <class Import>
+void import_bytes(const uint8_t* data, size_t size, const char* extension, bool with_library, Import import) {
+    Case run;
+    open_messages();
+    quiet_boxes();
+    virtual_clock();
+    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
+    if (with_library && !lib_open()) std::abort();
+    fresh_model();
+    write_bytes((std::string("fz") + extension).c_str(), data, size);
+    import("fz");
 }
 
 // A keyboard on which the same key is typed again and again.

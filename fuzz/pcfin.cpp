@@ -2,10 +2,7 @@
 // bytes into a fresh small model, through the neutral file it builds, with
 // the message file and the component library of the build.
 #include <cstdint>
-#include <string>
 
-#include "core/pathname.h"
-#include "db/libutil.h"
 #include "fuzz_support.h"
 #include "interchange/pcfin.h"
 
@@ -18,14 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Case run;
-    fuzz::open_messages();
-    fuzz::quiet_boxes();
-    fuzz::virtual_clock();
-    set_program_directory(std::string(RAVO_DATA_DIR) + "/");
-    if (!lib_open()) std::abort();
-    fuzz::fresh_model();
-    fuzz::write_bytes("fz.pcf", data, size);
-    pcf_import("fz");
+    fuzz::import_bytes(data, size, ".pcf", true, [](const char* name) { pcf_import(name); });
     return 0;
 }

@@ -42,8 +42,8 @@ struct Args {
 
 enum class Length { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble };
 
-// A conversion of the format: %[flags][width][.precision][length]conversion.
-struct Spec {
+// A directive of the format: %[flags][width][.precision][length]conversion.
+struct Directive {
     std::string_view flags;
     bool left = false;         // -
     bool zero = false;         // 0
@@ -66,8 +66,8 @@ int star_or_number(const char*& f, Args& a) {
 
 // Reads the conversion that starts after the '%' at f, its starred width and
 // precision taken from the arguments; f is left on the conversion character.
-Spec read_spec(const char*& f, Args& a) {
-    Spec s;
+Directive read_directive(const char*& f, Args& a) {
+    Directive s;
     const char* flags = f;
     for (;; ++f) {
         if (*f == '-') s.left = true;
@@ -104,7 +104,7 @@ Spec read_spec(const char*& f, Args& a) {
 // ---- the C library, for the conversions not written here ----------------
 
 // The conversion again as text, its width and precision resolved.
-std::string spec_text(const Spec& s) {
+std::string directive_text(const Directive& s) {
     std::string text = "%";
     text += s.flags;
     if (s.left && s.flags.find('-') == std::string_view::npos) text += '-';  // from a negative starred width
@@ -119,10 +119,10 @@ std::string spec_text(const Spec& s) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-void append_printf(std::string& out, const std::string& spec, T value) {
+void append_printf(std::string& out, const std::string& directive, T value) {
     const InCLocale c;
     char buffer[128];
-    const int needed = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int needed = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (needed < 0) return;
     if (needed < static_cast<int>(sizeof buffer)) {
         out.append(buffer, static_cast<size_t>(needed));
@@ -130,44 +130,44 @@ void append_printf(std::string& out, const std::string& spec, T value) {
     }
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(needed));
-    std::snprintf(out.data() + at, static_cast<size_t>(needed) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + at, static_cast<size_t>(needed) + 1, directive.c_str(), value);
 }
 #pragma GCC diagnostic pop
 
-void append_by_c_library(std::string& out, const Spec& s, Args& a) {
-    const std::string spec = spec_text(s);
+void append_by_c_library(std::string& out, const Directive& s, Args& a) {
+    const std::string directive = directive_text(s);
     const bool is_signed = s.conversion == 'd' || s.conversion == 'i';
     switch (s.conversion) {
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
         switch (s.length) {
         case Length::Long:
-            is_signed ? append_printf(out, spec, va_arg(a.list, long)) : append_printf(out, spec, va_arg(a.list, unsigned long));
+            is_signed ? append_printf(out, directive, va_arg(a.list, long)) : append_printf(out, directive, va_arg(a.list, unsigned long));
             return;
         case Length::LongLong:
-            is_signed ? append_printf(out, spec, va_arg(a.list, long long))
-                      : append_printf(out, spec, va_arg(a.list, unsigned long long));
+            is_signed ? append_printf(out, directive, va_arg(a.list, long long))
+                      : append_printf(out, directive, va_arg(a.list, unsigned long long));
             return;
         case Length::Max:
-            is_signed ? append_printf(out, spec, va_arg(a.list, intmax_t)) : append_printf(out, spec, va_arg(a.list, uintmax_t));
+            is_signed ? append_printf(out, directive, va_arg(a.list, intmax_t)) : append_printf(out, directive, va_arg(a.list, uintmax_t));
             return;
         case Length::Size:
-            is_signed ? append_printf(out, spec, va_arg(a.list, ssize_t)) : append_printf(out, spec, va_arg(a.list, size_t));
+            is_signed ? append_printf(out, directive, va_arg(a.list, ssize_t)) : append_printf(out, directive, va_arg(a.list, size_t));
             return;
-        case Length::Diff: append_printf(out, spec, va_arg(a.list, ptrdiff_t)); return;
+        case Length::Diff: append_printf(out, directive, va_arg(a.list, ptrdiff_t)); return;
         default:
-            is_signed ? append_printf(out, spec, va_arg(a.list, int)) : append_printf(out, spec, va_arg(a.list, unsigned));
+            is_signed ? append_printf(out, directive, va_arg(a.list, int)) : append_printf(out, directive, va_arg(a.list, unsigned));
             return;
         }
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
         if (s.length == Length::LongDouble)
-            append_printf(out, spec, va_arg(a.list, long double));
+            append_printf(out, directive, va_arg(a.list, long double));
         else
-            append_printf(out, spec, va_arg(a.list, double));
+            append_printf(out, directive, va_arg(a.list, double));
         return;
-    case 'c': append_printf(out, spec, va_arg(a.list, int)); return;
-    case 's': append_printf(out, spec, va_arg(a.list, const char*)); return;
-    case 'p': append_printf(out, spec, va_arg(a.list, void*)); return;
-    default: out += spec; return;  // not a conversion: the text as it stands
+    case 'c': append_printf(out, directive, va_arg(a.list, int)); return;
+    case 's': append_printf(out, directive, va_arg(a.list, const char*)); return;
+    case 'p': append_printf(out, directive, va_arg(a.list, void*)); return;
+    default: out += directive; return;  // not a conversion: the text as it stands
     }
 }
 
@@ -179,7 +179,7 @@ constexpr size_t kNumberRoom = 310 + kMostDecimals + 8;
 
 // The number's characters padded to the width as printf pads them: zeros
 // after the sign, or blanks before or after.
-void append_padded(std::string& out, std::string_view digits, const Spec& s) {
+void append_padded(std::string& out, std::string_view digits, const Directive& s) {
     const size_t width = s.width > 0 ? static_cast<size_t>(s.width) : 0;
     if (digits.size() >= width) {
         out += digits;
@@ -198,7 +198,7 @@ void append_padded(std::string& out, std::string_view digits, const Spec& s) {
 }
 
 template <typename T>
-void append_integer(std::string& out, const Spec& s, T value, int base) {
+void append_integer(std::string& out, const Directive& s, T value, int base) {
     char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, base);
     if (s.conversion == 'X')
@@ -207,7 +207,7 @@ void append_integer(std::string& out, const Spec& s, T value, int base) {
     append_padded(out, std::string_view(digits, static_cast<size_t>(result.ptr - digits)), s);
 }
 
-bool append_integer(std::string& out, const Spec& s, Args& a) {
+bool append_integer(std::string& out, const Directive& s, Args& a) {
     const bool is_signed = s.conversion == 'd' || s.conversion == 'i';
     const int base = s.conversion == 'x' || s.conversion == 'X' ? 16 : 10;
     switch (s.length) {
@@ -289,7 +289,7 @@ void append_real(std::string& out, double v, std::chars_format style, int precis
 
 // The conversion written here when it can be; false leaves it to the C library
 // with nothing taken from the arguments.
-bool append_own(std::string& out, const Spec& s, Args& a) {
+bool append_own(std::string& out, const Directive& s, Args& a) {
     const bool plain = !s.other_flags && s.width < 0 && !s.left && !s.zero;
     switch (s.conversion) {
     case 'd': case 'i': case 'u': case 'x': case 'X':
@@ -334,7 +334,7 @@ void vappend_format(std::string& out, const char* format, va_list args) {
             continue;
         }
         const char* start = f++;
-        const Spec s = read_spec(f, a);
+        const Directive s = read_directive(f, a);
         if (!*f) {
             out.append(start, f);
             break;
