@@ -6,11 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "interchange/tnfin.h"
-#include "interchange/tnfout.h"
 #include "checked.h"
 #include "largest_model.h"
 
@@ -20,12 +17,7 @@ constexpr double kGoalMs = 150.0;
 
 void BM_ConvertLargestToEveryOutput(benchmark::State& state) {
     ravo::bench::Scratch scratch;
-    // The largest model as the program holds it: imported until the rows are
-    // used, then exported, so that the conversion reads it without a fault.
-    ravo::bench::quiet_setup();
-    std::ofstream("full.tnf", std::ios::binary) << ravo::bench::largest_file();
-    ravo::tnf_import("full");
-    ravo::tnf_export_file("large.tnf");
+    ravo::bench::write_largest_model("large.tnf");
     const std::string command = std::string("RAVO_TIME='2026-01-05 08:00:00.00' ") + RAVO_DATA_DIR +
                                 "/ravo --convert large.tnf out.dbs out.scr out.ekm out.hp out.png out.svg out.json";
     for (auto _ : state) {

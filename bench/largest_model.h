@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "core/report.h"
 #include "db/libutil.h"
 #include "db/model.h"
+#include "interchange/tnfin.h"
+#include "interchange/tnfout.h"
 #include "platform/context.h"
 #include "platform/display.h"
 #include "platform/dos.h"
@@ -121,6 +124,17 @@ inline void headless_setup() {
     vid_init(0);
     open_messages();
     lib_open();
+}
+
+// The largest model as the program holds it, as a neutral file `name`:
+// imported until the rows are used, then exported, so that a conversion
+// reads it without a fault. In a program state of its own.
+inline void write_largest_model(const char* name) {
+    FreshContext fresh;
+    quiet_setup();
+    std::ofstream("full.tnf", std::ios::binary) << largest_file();
+    tnf_import("full");
+    tnf_export_file(name);
 }
 
 }  // namespace ravo::bench

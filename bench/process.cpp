@@ -9,14 +9,8 @@
 // every file it writes before renaming it into place, so on a disk the
 // conversions wait for it; TMPDIR=/dev/shm measures the work itself.
 // A command that fails ends the benchmark with a message and status 1.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,60 +20,21 @@
 #include <string>
 #include <vector>
 
-#include "interchange/tnfin.h"
-#include "interchange/tnfout.h"
 #include "largest_model.h"
-
-extern char** environ;
+#include "processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Command = std::vector<std::string>;
+using ravo::bench::Command;
+using ravo::bench::median;
+using ravo::bench::run;
+using ravo::bench::Run;
 
 constexpr int kWarmUps = 2;
 constexpr int kPairs = 15;
 const char* const kTenOutputs[] = {"o.dbs", "o.tnf", "o.ekm", "o.scr", "o.hp",
                                    "o.png", "o.svg", "o.json", "o.dxf", "o.glb"};
-
-struct Run {
-    double seconds;
-    long peak_kb;
-};
-
-std::string joined(const Command& command) {
-    std::string text;
-    for (const std::string& word : command) text += (text.empty() ? "" : " ") + word;
-    return text;
-}
-
-// Runs the command with its output to /dev/null; a command that cannot start
-// or does not end with status 0 throws.
-Run run(const Command& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start " + command[0]);
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("lost " + command[0]);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + joined(command));
-    return {took.count(), usage.ru_maxrss};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Pairs {
     double ratio;   // the median of a / b over the pairs
@@ -116,16 +71,6 @@ void print_ratio(const char* figure, const Pairs& p, double goal) {
     std::printf("%-58s (%.2f ms against %.2f ms)\n", "", p.a_ms, p.b_ms);
 }
 
-// The largest model as the program holds it: imported until the rows are
-// used, then exported, so that a conversion reads it without a fault.
-void write_largest_model(const char* name) {
-    ravo::bench::FreshContext fresh;
-    ravo::bench::quiet_setup();
-    std::ofstream("full.tnf", std::ios::binary) << ravo::bench::largest_file();
-    ravo::tnf_import("full");
-    ravo::tnf_export_file(name);
-}
-
 // A file of `bytes` bytes, for the copy to stand against the outputs.
 void write_filler(const char* name, uintmax_t bytes) {
     std::ofstream out(name, std::ios::binary);
@@ -160,7 +105,7 @@ double plot_instructions(const std::string& ravo) {
 }
 
 void measure(const std::string& ravo) {
-    write_largest_model("large.tnf");
+    ravo::bench::write_largest_model("large.tnf");
     ::setenv("RAVO_TIME", "2026-01-05 08:00:00.00", 1);
     fs::copy_file(RAVO_SOURCE_DIR "/examples/pump.tnf", "pump.tnf");
     Command ten = {ravo, "--convert", "large.tnf"};

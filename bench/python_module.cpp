@@ -4,52 +4,26 @@
 // and 100 models converted by 4 Python threads beside one thread (goal: at
 // least 3 times faster, on a machine with 4 free cores). Prints the figures;
 // fails when a conversion or the interpreter fails.
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "interchange/tnfin.h"
-#include "interchange/tnfout.h"
 #include "largest_model.h"
-
-extern char** environ;
+#include "processes.h"
 
 namespace {
 
+constexpr int kWarmUps = 2;
 constexpr int kRuns = 15;
 
-// Runs a program without a shell; its exit status, or -1 when it did not start.
-int run(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // The median whole-process time of a command, in seconds.
-double median_seconds(const std::vector<std::string>& words) {
+double median_seconds(const ravo::bench::Command& command) {
+    for (int i = 0; i < kWarmUps; ++i) ravo::bench::run(command);
     std::vector<double> times;
-    for (int i = 0; i < kRuns + 2; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (run(words) != 0) {
-            std::fprintf(stderr, "bench_python_module: %s failed\n", words[0].c_str());
-            std::exit(1);
-        }
-        if (i >= 2) times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < kRuns; ++i) times.push_back(ravo::bench::run(command).seconds);
+    return ravo::bench::median(times);
 }
 
 // Given the folder and the program's time, prints the module's figures.
@@ -90,15 +64,16 @@ print(f"100 models to .dxf, .png and .glb: 1 thread {one * 1e3:.0f} ms, 4 thread
 
 int main() {
     ravo::bench::Scratch scratch("python");
-    ravo::bench::quiet_setup();
-    // The largest model as the program holds it: imported until the rows are
-    // used, then exported, so that both read it without a fault.
-    std::ofstream("full.tnf", std::ios::binary) << ravo::bench::largest_file();
-    ravo::tnf_import("full");
-    ravo::tnf_export_file("large.tnf");
-    std::filesystem::copy_file(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf", "pump.tnf");
-    const std::string folder = scratch.dir.string();
-    const double program = median_seconds({std::string(RAVO_DATA_DIR) + "/ravo", "--convert", "large.tnf", "cli.dxf"});
-    return run({RAVO_PYTHON_EXECUTABLE, "-c", kScript, RAVO_DATA_DIR, folder, std::to_string(program)}) == 0 ? 0
-                                                                                                                : 1;
+    try {
+        ravo::bench::write_largest_model("large.tnf");
+        std::filesystem::copy_file(std::string(RAVO_SOURCE_DIR) + "/examples/pump.tnf", "pump.tnf");
+        const double program =
+            median_seconds({std::string(RAVO_DATA_DIR) + "/ravo", "--convert", "large.tnf", "cli.dxf"});
+        ravo::bench::run(
+            {RAVO_PYTHON_EXECUTABLE, "-c", kScript, RAVO_DATA_DIR, scratch.dir.string(), std::to_string(program)},
+            true);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_python_module: %s\n", e.what());
+        return 1;
+    }
 }
